@@ -188,6 +188,9 @@ void seedReceiptUsageDemo(Database& db);
 // cancels, transfers, fee-category changes, kept beds and the front page's
 // 21 items on one stay. Once only; commits.
 void seedStayStatisticsDemo(Database& db);
+// The charge statistics' stays of the month (811-813), the accounts' alarm
+// amounts and an invoice item out of use.
+void seedStayChargesDemo(Database& db);
 
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors

@@ -300,6 +300,7 @@ int main(int argc, char** argv) {
       his::schema::seedEquipmentIncomeDemo(db);
       his::schema::seedReceiptUsageDemo(db);
       his::schema::seedStayStatisticsDemo(db);
+      his::schema::seedStayChargesDemo(db);
       out << "demo data in place\n";
       if (scaled) {
         ProgressLine progress;

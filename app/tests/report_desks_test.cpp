@@ -39,6 +39,10 @@
 #include "reports/income/income_totals_form.h"
 #include "reports/income/deposit_holding_forms.h"
 #include "reports/statistics/statistics_window.h"
+#include "reports/statistics/account_statistics.h"
+#include "reports/statistics/stay_charge_statistics.h"
+#include "reports/statistics/ward_patient_charges.h"
+#include "charges/charge_detail_form.h"
 #include "core/db/money.h"
 #include "report_framework/decision_print_form.h"
 #include "core/widgets/input_controls.h"
@@ -2114,6 +2118,153 @@ TEST_P(ReportDesks, TheStayStatisticsFromTheMenu) {
             faults << QStringLiteral("front page: ") + texts.join('|').left(200);
         }
       }
+      HIS_STEP(c.click(w->BtnExit));
+    }
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
+// The charge statistics of stays from the menu on the demo as shipped, this
+// month: the stays' charges by item (one window however often it is asked
+// for) with a cell's lines, the ward's patients and a baby's lines, the
+// accounts in arrears, a stay's ledger, the unsettled charges with the
+// hospital's own print, and the lines by receipt.
+TEST_P(ReportDesks, TheChargeStatisticsFromTheMenu) {
+  QTemporaryDir dir;
+  QStringList faults;
+  const QDate today = QDate::currentDate();
+  const QDate first(today.year(), today.month(), 1);
+  const auto column = [](report_framework::TfrmReportWindow* w, const char* field) {
+    QStringList out;
+    const int c = w->Result->columnOfField(QString::fromLatin1(field));
+    for (int r = 0; c >= 0 && r < w->Result->rowCount(); ++r) out << w->Result->editText(r, c).trimmed();
+    return out;
+  };
+  const auto openWindows = [](const char* name) {
+    int n = 0;
+    for (QWidget* w : QApplication::allWidgets())
+      if (w->objectName() == QLatin1String(name) && qobject_cast<report_framework::TfrmReportWindow*>(w)) ++n;
+    return n;
+  };
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    // 住院病人费用统计: asked for twice, one window.
+    HIS_STEP(openDesk(c, "Action_BB_BRFYTJ", "frmZYSF_ZYBRFY_TJ0000"));
+    HIS_STEP(c.pick(frmMain->action("Action_BB_BRFYTJ")));
+    HIS_STEP(c.until("the same window", [] { return desk("frmZYSF_ZYBRFY_TJ0000") != nullptr; }));
+    if (openWindows("frmZYSF_ZYBRFY_TJ0000") != 1) faults << QStringLiteral("two charge statistics windows");
+    {
+      auto* w = static_cast<statistics::TfrmZYSF_ZYBRFY_TJ0000*>(desk("frmZYSF_ZYBRFY_TJ0000"));
+      w->edFromDate->setDate(first);
+      w->edToDate->setDate(today);
+      w->CKTotal->setChecked(true);
+      w->ckFPXM->setChecked(true);
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the stays' charges", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+      const int row = int(column(w, "ZYH000").indexOf(QStringLiteral("2612811")));
+      if (row < 0) {
+        faults << QStringLiteral("2612811 is not among the stays charged");
+      } else {
+        const int bed = w->Result->columnOfField(QStringLiteral("SFXM01"));
+        const QString cell = w->Result->editText(row, bed);
+        w->DBGridEh1->setCurrentIndex(w->Result->index(row, bed));
+        w->ShowItemDetail();
+        HIS_STEP(c.until("the cell's lines", [] { return deskOf("TfrmZYSF_ZYBRFY_TJMX00") != nullptr; }));
+        auto* lines = static_cast<charges::TfrmZYSF_ZYBRFY_TJMX00*>(deskOf("TfrmZYSF_ZYBRFY_TJMX00"));
+        Money sum;
+        auto* m = GridModelOf(lines->DBGridEh1);
+        const int amount = m ? m->columnOfField(QStringLiteral("HJJE00")) : -1;
+        for (int r = 0; m && r < m->rowCount(); ++r) sum += Money::parse(m->editText(r, amount)).value_or(Money());
+        if (sum != Money::parse(cell).value_or(Money())) faults << QStringLiteral("the bed cell %1, its lines %2").arg(cell, sum.toString(2));
+        HIS_STEP(c.click(lines->BtnExit));
+      }
+      HIS_STEP(c.until("the statistics in front", [] { return desk("frmZYSF_ZYBRFY_TJ0000") != nullptr; }));
+      HIS_STEP(c.click(w->BtnPrint));
+      auto pdf_step = printListPreview(c);
+      const QString pdf = co_await pdf_step;
+      if (!pdf.contains(QStringLiteral("病人费用统计表"))) faults << QStringLiteral("charge list: ") + pdf.left(160);
+      auto sheet_step = exportSheet(c, w->BtnTSDY, dir.filePath(QStringLiteral("stay_charges.xlsx")));
+      const QString sheet = co_await sheet_step;
+      if (!sheet.contains(QStringLiteral("病人费用统计表")) || !sheet.contains(QStringLiteral("2612811")))
+        faults << QStringLiteral("charge sheet: ") + sheet.left(160);
+      HIS_STEP(c.click(w->BtnExit));
+    }
+    // 住院病人费用查询: the ward's patients, a baby's lines.
+    HIS_STEP(openDesk(c, "Action_TJ_fycir", "frmZYSF_CWXX00"));
+    {
+      auto* w = static_cast<statistics::TfrmZYSF_CWXX00*>(desk("frmZYSF_CWXX00"));
+      w->edFromDate->setDate(first);
+      const int number = w->Patients->columnOfField(QStringLiteral("ZYH000"));
+      int row = -1;
+      for (int r = 0; r < w->Patients->rowCount(); ++r)
+        if (w->Patients->editText(r, number).trimmed() == QLatin1String("2612811")) row = r;
+      if (row < 0) {
+        faults << QStringLiteral("2612811 is not among the patients in hospital");
+      } else {
+        w->DBGrdCWTJ->setCurrentIndex(w->Patients->index(row, 0));
+        w->ECBMY->setCurrentIndex(2);
+        if (column(w, "YEXM00") != QStringList{QStringLiteral("婴儿甲"), QStringLiteral("婴儿甲")})
+          faults << QStringLiteral("the baby's lines: ") + column(w, "YEXM00").join(',');
+      }
+      HIS_STEP(c.click(w->BtnExit));
+    }
+    // 住院病人账户信息查询: the stay in arrears in red.
+    HIS_STEP(openDesk(c, "Action_BB_BRZHTJ", "frmZYSF_ZYBR00_ZHXXTJ"));
+    {
+      auto* w = static_cast<statistics::TfrmStatisticsWindow*>(desk("frmZYSF_ZYBR00_ZHXXTJ"));
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the accounts", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+      const int row = int(column(w, "ZYH000").indexOf(QStringLiteral("2612812")));
+      if (row < 0 || column(w, "ZYE000").value(row) != QStringLiteral("-400.00") ||
+          statistics::AccountRowColours(*w->Result, row).text != statistics::kRowRed)
+        faults << QStringLiteral("the account in arrears: ") + column(w, "ZYE000").value(row);
+      HIS_STEP(c.click(w->BtnExit));
+    }
+    // 住院病人费用明细账: 费用甲's days.
+    HIS_STEP(openDesk(c, "Action_BB_ZYBRFYMXZ", "frmZYSF_ZYFYMX_CIR000"));
+    {
+      auto* w = static_cast<statistics::TfrmStatisticsWindow*>(desk("frmZYSF_ZYFYMX_CIR000"));
+      w->findChild<QLineEdit*>(QStringLiteral("edZYH000"))->setText(QStringLiteral("2612811"));
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the ledger", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+      const QStringList kinds = column(w, "CZBZ00");
+      if (!kinds.contains(QStringLiteral("更正")) || !kinds.contains(QStringLiteral("中途结算")))
+        faults << QStringLiteral("the ledger: ") + kinds.join(',');
+      HIS_STEP(c.click(w->BtnExit));
+    }
+    // 在院病人未结算费用(月)报表: the wards, the comparisons, the hospital's print.
+    HIS_STEP(openDesk(c, "Action_BB_BQWJSFY", "FrmZYSF_BB_BQWJSFY"));
+    {
+      auto* w = static_cast<statistics::TfrmStatisticsWindow*>(desk("FrmZYSF_BB_BQWJSFY"));
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the unsettled charges", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+      const QStringList names = column(w, "BMMC00");
+      if (names.mid(names.size() - 3) != QStringList{QStringLiteral("本期合计数"), QStringLiteral("上月合计数"), QStringLiteral("与上月差额")})
+        faults << QStringLiteral("the unsettled charges: ") + names.join(',');
+      w->DBGridEh1->setCurrentIndex(w->Result->index(0, 0));
+      HIS_STEP(c.click(w->RowButton(QStringLiteral("BtnPrint_ZDY"))));
+      HIS_STEP(c.until("the template's preview", [] { return Cashier::activeModal() != nullptr; }));
+      auto* preview = qobject_cast<printing::TFrm_Tpl_Preview*>(Cashier::activeModal());
+      if (!preview) {
+        faults << QStringLiteral("not the template's preview: ") + Cashier::read(Cashier::activeModal()).text;
+        Cashier::activeModal()->close();
+      } else {
+        preview->reject();
+      }
+      HIS_STEP(c.click(w->BtnExit));
+    }
+    // 住院病人费用综合查询: the month's lines by receipt.
+    HIS_STEP(openDesk(c, "Act_CX_ZYFYZHCX", "FrmMZSF_FYZHCX"));
+    {
+      auto* w = static_cast<statistics::TfrmStatisticsWindow*>(desk("FrmMZSF_FYZHCX"));
+      w->edFromDate->setDate(first);
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the lines by receipt", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+      bool found = false;
+      for (const QString& group : column(w, "BZSM01")) found = found || group.startsWith(QStringLiteral("2612811\\费用甲\\"));
+      if (!found) faults << QStringLiteral("费用甲 is not among the lines by receipt");
       HIS_STEP(c.click(w->BtnExit));
     }
     HIS_STEP(exitProgram(c));
