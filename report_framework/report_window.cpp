@@ -647,7 +647,7 @@ bool TfrmReportWindow::printEnabled() const {
 
 void TfrmReportWindow::setPrintButtons(bool on) {
   for (QPushButton* b : {BtnPrint, BtnTSDY, btnShow, btnExcel})
-    if (b) b->setEnabled(on);
+    if (b) b->setEnabled(on || (b == BtnPrint && spec_.printAlways));
   for (QPushButton* b : rowButtons_) b->setEnabled(on);
 }
 

@@ -101,6 +101,7 @@ struct ReportSpec {
   bool cashierCombo = false;        // edCZY000: name_badge of the cashiers who took deposits, free text allowed
   bool hasPrint = true, hasSpecial = false, hasShow = false, hasExcel = false;
   bool enterMovesFocus = false;     // Enter moves on to the next control, as Tab does
+  bool printAlways = false;         // the print button stays enabled; its handler checks the result
   QString showCaption = QStringLiteral("显示设置(&O)");
   // The column chooser's choice is kept as the operator's grid layout of
   // the form of this name, and applied when the window is shown.

@@ -14,6 +14,8 @@
 #include <QSqlQuery>
 
 #include "core/base/text_helpers.h"
+#include "core/messages/messages.h"
+#include "core/widgets/column_chooser.h"
 #include "core/db/money.h"
 #include "core/session/db_lookups.h"
 #include "core/session/session_state.h"
@@ -255,6 +257,16 @@ TfrmStatisticsWindow* NewAccountStatistics(Database& db) {
   });
   for (const char* name : {"RadioButton2", "ckSZLY"})
     QObject::connect(radio(*w, name), &QRadioButton::clicked, w, [w] { edit(*w, "EdtCH")->clear(); });
+  // The column chooser says what went wrong instead of passing it over.
+  QObject::disconnect(w->btnShow, &QPushButton::clicked, w, nullptr);
+  QObject::connect(w->btnShow, &QPushButton::clicked, w, [w] {
+    try {
+      w->DBgridEhAgent1->AgentCreate();
+      w->DBgridEhAgent1->ShowOptions();
+    } catch (const std::exception& e) {
+      ShowErrorBox(QString::fromLocal8Bit(e.what()));
+    }
+  });
   auto* detail = new QAction(QStringLiteral("显示病人详细信息..."), w->DBGridEh1);
   detail->setObjectName(QStringLiteral("pmenu_show"));
   w->DBGridEh1->addAction(detail);

@@ -133,6 +133,7 @@ TfrmStatisticsWindow* NewChargeSummaryQuery(Database& db) {
   s.report.hasShow = false;
   s.report.periodLabel = QStringLiteral("开始日期");
   s.report.printCaption = QStringLiteral("打印(&P)");
+  s.report.printAlways = true;
   s.report.run = report_framework::RunKind::R1;
   s.report.procedure = QStringLiteral("SP_ZY_JZSFMXCX");
   s.report.inputs = [](const TfrmReportWindow& w) {

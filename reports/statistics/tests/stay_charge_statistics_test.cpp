@@ -274,6 +274,9 @@ class StayChargeWindowTest : public StayChargeStatisticsTest {
     w->show();
     w->edFromDate->setDate(kDay.addDays(-7));
     w->edToDate->setDate(kDay);
+    // The statistics times of the session may be another test's.
+    w->edFromTime->setTime(QTime(0, 0, 1));
+    w->edToTime->setTime(QTime(23, 59, 59));
     return w;
   }
   static int rowOf(const TfrmZYSF_ZYBRFY_TJ0000& w, const QString& number) {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QSqlQuery>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "core/db/money.h"
@@ -25,11 +26,18 @@ struct Figures {
   }
 };
 
-// The unsettled figures at the instant ("YYYYMMDDHH:NN:SS"), by key.
-std::map<qint64, Figures> unsettledAt(Database& db, const QString& at, income::ItemLevel level, bool byDepartment,
-                                      const QString& branch) {
+// The unsettled figures at two instants ("YYYYMMDDHH:NN:SS", the earlier
+// first), by key, in one pass over the lines: the receivables' opening
+// figure one second after the earlier instant is what was open at it, their
+// closing figure what is open at the later one.
+struct Unsettled {
+  std::map<qint64, Figures> now, before;
+};
+Unsettled unsettledAt(Database& db, const QDateTime& earlier, const QDateTime& later, income::ItemLevel level,
+                      bool byDepartment, const QString& branch) {
   const QString key = byDepartment ? QStringLiteral("A.ZXKS00") : QStringLiteral("S.DQBQ00");
   const QString item = level == income::ItemLevel::SecondLevel ? QStringLiteral("B.HSXMID") : income::ItemCode(level);
+  const QString drug = QStringLiteral("case when ") + income::DrugCondition(level) + QStringLiteral(" then 1 else 0 end");
   QString joins = income::ItemJoin(level);
   QString condition;
   Binds binds;
@@ -38,28 +46,27 @@ std::map<qint64, Figures> unsettledAt(Database& db, const QString& at, income::I
     condition = QStringLiteral(" and trim(K.YYID00) = :branch");
     binds.push_back({QStringLiteral(":branch"), branch});
   }
-  // The drug lines apart: the same closing figure over them alone.
-  const QString drug = income::DrugCondition(level);
-  std::map<qint64, Figures> out;
-  for (const bool drugs : {false, true}) {
-    Binds b = binds;
-    QSqlQuery q = db.select(income::ReceivablesSelect(key + QStringLiteral(", ") + item, at, at,
-                                                      condition + (drugs ? QStringLiteral(" and ") + drug : QString()), b, joins),
-                            b);
-    while (q.next()) {
-      const Money closing = Money::fromVariant(q.value(2)) + Money::fromVariant(q.value(3)) - Money::fromVariant(q.value(4));
-      if (closing.isZero()) continue;
-      Figures& f = out[q.value(0).toLongLong()];
-      if (drugs) {
-        f.drugs += closing;
-        continue;
-      }
-      f.total += closing;
-      const QString code = q.value(1).toString().trimmed();
-      bool number = false;
-      const int n = code.toInt(&number);
-      const bool fits = level == income::ItemLevel::SecondLevel ? number : code.size() == 2 && number;
-      if (fits && n >= 1 && n <= kLastItem) f.items[n] += closing;
+  const QString format = QStringLiteral("yyyyMMddHH:mm:ss");
+  QSqlQuery q = db.select(income::ReceivablesSelect(key + QStringLiteral(", ") + item + QStringLiteral(", ") + drug,
+                                                    earlier.addSecs(1).toString(format), later.toString(format), condition,
+                                                    binds, joins),
+                          binds);
+  Unsettled out;
+  while (q.next()) {
+    const Money opening = Money::fromVariant(q.value(3));
+    const Money closing = opening + Money::fromVariant(q.value(4)) - Money::fromVariant(q.value(5));
+    const qint64 k = q.value(0).toLongLong();
+    const QString code = q.value(1).toString().trimmed();
+    const bool drugs = q.value(2).toInt() == 1;
+    bool number = false;
+    const int n = code.toInt(&number);
+    const bool fits = (level == income::ItemLevel::SecondLevel ? number : code.size() == 2 && number) && n >= 1 && n <= kLastItem;
+    for (auto [figures, amount] : {std::pair{&out.now, closing}, {&out.before, opening}}) {
+      if (amount.isZero()) continue;
+      Figures& f = (*figures)[k];
+      f.total += amount;
+      if (drugs) f.drugs += amount;
+      if (fits) f.items[n] += amount;
     }
   }
   return out;
@@ -79,10 +86,9 @@ void unsettled(ProcCall& c) {
     return c.fail(QStringLiteral("统计类别不正确!"), QStringLiteral("%1: TJLB00=%2").arg(name, kind));
   const bool byDepartment = c.text(QStringLiteral("as_TJKS00")) == QLatin1String("0");
   const QString branch = c.text(QStringLiteral("as_YYID00"));
-  const QString format = QStringLiteral("yyyyMMddHH:mm:ss");
-  const std::map<qint64, Figures> now = unsettledAt(db, moment.toString(format), level, byDepartment, branch);
-  const std::map<qint64, Figures> before =
-      unsettledAt(db, moment.addMonths(-1).toString(format), level, byDepartment, branch);
+  const Unsettled figures = unsettledAt(db, moment.addMonths(-1), moment, level, byDepartment, branch);
+  const std::map<qint64, Figures>& now = figures.now;
+  const std::map<qint64, Figures>& before = figures.before;
   Figures total, lastMonth;
   for (const auto& [k, f] : now) total.add(f);
   for (const auto& [k, f] : before) lastMonth.add(f);
