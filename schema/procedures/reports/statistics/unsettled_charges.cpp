@@ -39,11 +39,14 @@ Unsettled unsettledAt(Database& db, const QDateTime& earlier, const QDateTime& l
   const QString item = level == income::ItemLevel::SecondLevel ? QStringLiteral("B.HSXMID") : income::ItemCode(level);
   const QString drug = QStringLiteral("case when ") + income::DrugCondition(level) + QStringLiteral(" then 1 else 0 end");
   QString joins = income::ItemJoin(level);
-  QString condition;
+  // A line settled before the earlier instant is open at neither: left out
+  // of the read, which then takes only the last month's settlements' lines
+  // and those still open.
+  QString condition = QStringLiteral(" and (J.JZDH00 is null or J.JZRQ00 || J.JZSJ00 >= :rvFrom)");
   Binds binds;
   if (!branch.isEmpty() && branch != QLatin1String("0")) {
     joins += QStringLiteral(" join BM_BMBM00 K on K.BMBH00 = ") + key;
-    condition = QStringLiteral(" and trim(K.YYID00) = :branch");
+    condition += QStringLiteral(" and trim(K.YYID00) = :branch");
     binds.push_back({QStringLiteral(":branch"), branch});
   }
   const QString format = QStringLiteral("yyyyMMddHH:mm:ss");
