@@ -197,10 +197,12 @@ void BM_Ledger_Run(benchmark::State& state, Engine engine) {
 }
 
 void RegisterAll() {
+  // HIS_BENCH_ITERATIONS shortens a run over the year on a slow engine.
+  const int iterations = qEnvironmentVariableIntValue("HIS_BENCH_ITERATIONS") > 0 ? qEnvironmentVariableIntValue("HIS_BENCH_ITERATIONS") : 5;
   for (Engine e : {Engine::SQLite, Engine::PostgreSQL}) {
     const std::string n = e == Engine::SQLite ? "/SQLite" : "/PostgreSQL";
     const auto add = [&](const char* name, void (*fn)(benchmark::State&, Engine)) {
-      benchmark::RegisterBenchmark((name + n).c_str(), fn, e)->Unit(benchmark::kMillisecond)->Iterations(5);
+      benchmark::RegisterBenchmark((name + n).c_str(), fn, e)->Unit(benchmark::kMillisecond)->Iterations(iterations);
     };
     add("BM_StayCharges_Select", BM_StayCharges_Select);
     add("BM_StayCharges_Run", BM_StayCharges_Run);
