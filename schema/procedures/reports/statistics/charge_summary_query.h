@@ -15,7 +15,7 @@
 // A row per line: BZSM01 "病历号\姓名\医保名称\收据号" of its group (the
 // record number, name, insurance category, and the document number, or the
 // inpatient number by stay), BZSM02 the line's invoice item, BZSM03 its
-// charge day, BZSM04 the item's name, BZSM05 its specification, BZSM06 its
+// charge day, BZSM04 the item's name, BZSM05 its size or strength (XMGG00), BZSM06 its
 // unit, SFXM01 quantity, SFXM02 price, SFXM03 amount, SFXM04 the stay;
 // ordered by BMBH00 (the stay), XMHJ00 (the document, 0 by stay) and YPHJ00
 // (the line). The rows stay in the caller's transaction.
