@@ -191,6 +191,9 @@ void seedStayStatisticsDemo(Database& db);
 // The charge statistics' stays of the month (811-813), the accounts' alarm
 // amounts and an invoice item out of use.
 void seedStayChargesDemo(Database& db);
+// This month's insured settlements of every scheme the insured settlement
+// reports tell apart (schema/seed/insured_settlement_seed.cpp).
+void seedInsuredSettlementDemo(Database& db);
 
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors

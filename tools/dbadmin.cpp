@@ -301,6 +301,7 @@ int main(int argc, char** argv) {
       his::schema::seedReceiptUsageDemo(db);
       his::schema::seedStayStatisticsDemo(db);
       his::schema::seedStayChargesDemo(db);
+      his::schema::seedInsuredSettlementDemo(db);
       out << "demo data in place\n";
       if (scaled) {
         ProgressLine progress;

@@ -203,35 +203,43 @@ std::vector<int> ColumnRange(int first, int last) {
   return out;
 }
 
+void InsertBatchRows(Database& db, const QString& table, const QStringList& fields, const std::vector<QVariantList>& rows) {
+  constexpr size_t kChunk = 200;
+  for (size_t from = 0; from < rows.size(); from += kChunk) {
+    QStringList tuples;
+    Binds binds;
+    for (size_t i = from; i < std::min(rows.size(), from + kChunk); ++i) {
+      QStringList values;
+      for (int f = 0; f < fields.size(); ++f) {
+        const QString bind = QStringLiteral(":r%1_f%2").arg(i).arg(f);
+        values << bind;
+        binds.emplace_back(bind, f < rows[i].size() ? rows[i].at(f) : QVariant());
+      }
+      tuples << QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    db.exec(QStringLiteral("insert into %1 (%2) values %3").arg(table, fields.join(QLatin1Char(',')), tuples.join(QLatin1Char(','))),
+            binds);
+  }
+}
+
 void InsertCountedItemRows(Database& db, const QStringList& fields, const std::vector<CountedItemRow>& rows) {
   std::set<int> used;
   for (const CountedItemRow& r : rows)
     for (const auto& [column, m] : r.columns) used.insert(column);
   QStringList names = fields;
   for (int column : used) names << QStringLiteral("SFXM") + ColumnDigits(column);
-  constexpr size_t kChunk = 200;
-  for (size_t from = 0; from < rows.size(); from += kChunk) {
-    QStringList tuples;
-    Binds binds;
-    for (size_t i = from; i < std::min(rows.size(), from + kChunk); ++i) {
-      const CountedItemRow& r = rows[i];
-      QStringList values;
-      for (int f = 0; f < fields.size(); ++f) {
-        const QString bind = QStringLiteral(":r%1_f%2").arg(i).arg(f);
-        values << bind;
-        binds.emplace_back(bind, f < r.values.size() ? r.values.at(f) : QVariant());
-      }
-      for (int column : used) {
-        const QString bind = QStringLiteral(":r%1_c%2").arg(i).arg(column);
-        const auto found = r.columns.find(column);
-        values << bind;
-        binds.emplace_back(bind, found == r.columns.end() ? QVariant() : found->second.toVariant());
-      }
-      tuples << QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')');
+  std::vector<QVariantList> values;
+  values.reserve(rows.size());
+  for (const CountedItemRow& r : rows) {
+    QVariantList v = r.values.mid(0, fields.size());
+    while (v.size() < fields.size()) v << QVariant();
+    for (int column : used) {
+      const auto found = r.columns.find(column);
+      v << (found == r.columns.end() ? QVariant() : found->second.toVariant());
     }
-    db.exec(QStringLiteral("insert into BM_YYSFTJ (%1) values %2").arg(names.join(QLatin1Char(',')), tuples.join(QLatin1Char(','))),
-            binds);
+    values.push_back(std::move(v));
   }
+  InsertBatchRows(db, QStringLiteral("BM_YYSFTJ"), names, values);
 }
 
 void WriteItemCrossTab(Database& db, const ItemCrossTab& t) {

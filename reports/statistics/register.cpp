@@ -5,6 +5,7 @@
 #include "reports/statistics/admission_discharge_query.h"
 #include "reports/statistics/charge_ledger_window.h"
 #include "reports/statistics/charge_summary_window.h"
+#include "reports/statistics/insured_settlement_report.h"
 #include "reports/statistics/stay_charge_statistics.h"
 #include "reports/statistics/stay_lists.h"
 #include "reports/statistics/unsettled_charges_report.h"
@@ -25,6 +26,8 @@ void RegisterStatisticsForms() {
   RegisterForm("TfrmZYSF_CWXX00", [] { return new TfrmZYSF_CWXX00(HisDb()); });
   RegisterForm("TFrmMZSF_FYZHCX", [] { return NewChargeSummaryQuery(HisDb()); });
   RegisterForm("TFrmZYSF_BB_BQWJSFY", [] { return NewUnsettledChargesReport(HisDb()); });
+  RegisterForm("TfrmZYSF_YBBRJS_RBB000", [] { return new TfrmZYSF_YBBRJS_RBB000(HisDb()); });
+  RegisterForm("TFrmZYSF_YBBRJS_RBBNEW", [] { return new TFrmZYSF_YBBRJS_RBBNEW(HisDb()); });
   RegisterForm("TfrmZYSF_ZYBRFY_TJ0000", [] { return new TfrmZYSF_ZYBRFY_TJ0000(HisDb()); });
 }
 

@@ -91,6 +91,17 @@ ReportSpec TfrmStatisticsWindow::Frame(StatisticsSpec& s, TfrmStatisticsWindow* 
         compose(*self, sql, binds);
       };
     if (s.columns.empty()) s.columns = first.columns;
+    if (s.runBatches) {
+      // The window's own run; the frame's R2 then reads nothing itself.
+      auto before = r.beforeRun;
+      r.beforeRun = [before, self](TfrmReportWindow& w) {
+        if (before && !before(w)) return false;
+        return self->stats_.runBatches(*self);
+      };
+      r.run = rf::RunKind::R2;
+      r.computeRows = [](const TfrmReportWindow&, Database&) { return GridRowSet(); };
+      s.columns.clear();
+    }
     auto after = r.afterRun;
     r.afterRun = [after, self](TfrmReportWindow& w) {
       self->ReadPages();
@@ -143,11 +154,13 @@ TfrmStatisticsWindow::TfrmStatisticsWindow(Database& db, StatisticsSpec spec, QW
   // K2: a changed period empties the grid until the next run.
   if (stats_.change == ConditionChange::K2) {
     for (QDateEdit* d : {edFromDate, edToDate})
-      connect(d, &QDateEdit::dateChanged, this, [this] { CloseResult(); });
+      connect(d, &QDateEdit::dateChanged, this, [this] { stats_.runBatches ? ClosePages() : CloseResult(); });
     for (QTimeEdit* t : {edFromTime, edToTime})
-      if (t) connect(t, &QTimeEdit::timeChanged, this, [this] { CloseResult(); });
+      if (t) connect(t, &QTimeEdit::timeChanged, this, [this] { stats_.runBatches ? ClosePages() : CloseResult(); });
   }
-  if (stats_.titleSort) connect(DBGridEh1, &TDBGridEh::sortMarkingChanged, this, &TfrmStatisticsWindow::TitleSort);
+  bool pageSort = false;
+  for (const ResultPage& p : stats_.pages) pageSort = pageSort || p.titleSort;
+  if (stats_.titleSort || pageSort) connect(DBGridEh1, &TDBGridEh::sortMarkingChanged, this, &TfrmStatisticsWindow::TitleSort);
   // The footer row of the sums and counts the columns declare, under the grid.
   bool footers = false;
   for (const rf::ListedColumn& c : stats_.columns) footers = footers || c.footer != GridFooter::None;
@@ -168,27 +181,52 @@ TfrmStatisticsWindow::TfrmStatisticsWindow(Database& db, StatisticsSpec spec, QW
 
 int TfrmStatisticsWindow::currentPage() const { return PageControl1 ? PageControl1->currentIndex() : 0; }
 
+void TfrmStatisticsWindow::ReadPage(size_t i) {
+  const ResultPage& p = stats_.pages[i];
+  QString sql = p.select;
+  Binds binds{{QStringLiteral(":lvID0000"), batch()}};
+  if (p.compose) {
+    sql.clear();
+    binds.clear();
+    p.compose(*this, sql, binds);
+  }
+  pageRows_[i] = report_framework::RunComposedSelect(db(), sql, binds, spec().captions.types);
+  pageColumns_[i] = report_framework::ReportColumns(db(), pageRows_[i], spec().captions, batch(), mapBatch());
+  report_framework::ShowListedColumns(pageColumns_[i], p.columns, stats_.moneyColumns, stats_.moneyFormat);
+  if (p.adjustColumns) p.adjustColumns(*this, db(), pageColumns_[i]);
+  pageSql_[i] = sql;
+  pageBinds_[i] = binds;
+  pageRead_[i] = true;
+}
+
 void TfrmStatisticsWindow::ReadPages() {
-  pageRows_.assign(stats_.pages.size(), GridRowSet());
-  pageColumns_.assign(stats_.pages.size(), {});
+  const size_t n = stats_.pages.size();
+  pageRows_.assign(n, GridRowSet());
+  pageColumns_.assign(n, {});
+  pageRead_.assign(n, false);
+  pageSql_.assign(n, QString());
+  pageBinds_.assign(n, {});
+  pagesOpen_ = true;
+  // A window's own run: each page is read as it is shown.
+  if (stats_.runBatches && stats_.readAllPages) {
+    try {
+      for (size_t i = 0; i < n; ++i) ReadPage(i);
+      db().rollback();
+    } catch (const DbError& e) {
+      db().rollback();
+      ShowDbError(spec().failureCaption, QStringLiteral("统计失败!"), e.text());
+    }
+  }
+  if (stats_.runBatches) return ShowPage(currentPage());
   try {
-    for (size_t i = 0; i < stats_.pages.size(); ++i) {
-      const ResultPage& p = stats_.pages[i];
+    for (size_t i = 0; i < n; ++i) {
       if (i == 0) {
         pageRows_[0] = Result->rows();
         pageColumns_[0] = Result->columns();
+        pageRead_[0] = true;
         continue;
       }
-      QString sql = p.select;
-      Binds binds{{QStringLiteral(":lvID0000"), batch()}};
-      if (p.compose) {
-        sql.clear();
-        binds.clear();
-        p.compose(*this, sql, binds);
-      }
-      pageRows_[i] = report_framework::RunComposedSelect(db(), sql, binds, spec().captions.types);
-      pageColumns_[i] = report_framework::ReportColumns(db(), pageRows_[i], spec().captions, batch(), mapBatch());
-      report_framework::ShowListedColumns(pageColumns_[i], p.columns, stats_.moneyColumns, stats_.moneyFormat);
+      ReadPage(i);
     }
     db().rollback();
   } catch (const DbError& e) {
@@ -198,8 +236,37 @@ void TfrmStatisticsWindow::ReadPages() {
   if (currentPage() != 0) ShowPage(currentPage());
 }
 
+void TfrmStatisticsWindow::ClosePages() {
+  pagesOpen_ = false;
+  for (GridRowSet& rows : pageRows_) rows = GridRowSet();
+  std::fill(pageRead_.begin(), pageRead_.end(), false);
+  CloseResult();
+}
+
 void TfrmStatisticsWindow::ShowPage(int page) {
-  if (page < 0 || size_t(page) >= pageRows_.size()) return;
+  if (page < 0 || size_t(page) >= stats_.pages.size()) return;
+  if (stats_.runBatches) {
+    if (pagesOpen_ && !pageRead(page)) {
+      try {
+        ReadPage(size_t(page));
+        db().rollback();
+      } catch (const DbError& e) {
+        db().rollback();
+        ShowDbError(spec().failureCaption, QStringLiteral("统计失败!"), e.text());
+      }
+    }
+    if (!pagesOpen_ || !pageRead(page)) {
+      // Nothing read: an empty list under the page's own columns.
+      std::vector<GridColumnSpec> columns;
+      for (const report_framework::ListedColumn& c : stats_.pages[size_t(page)].columns)
+        columns.push_back({QString::fromLatin1(c.field), QString::fromUtf8(c.caption), c.width > 0 ? c.width : 64});
+      DbGridEhFilter1->ClearFilter();
+      Result->setRows(GridRowSet());
+      Result->setColumns(columns);
+      return;
+    }
+  }
+  if (size_t(page) >= pageRows_.size()) return;
   DbGridEhFilter1->ClearFilter();
   Result->setRows(pageRows_[size_t(page)]);
   Result->setColumns(pageColumns_[size_t(page)]);
@@ -251,9 +318,15 @@ void TfrmStatisticsWindow::SpecialPrintClick() {
 }
 
 void TfrmStatisticsWindow::TitleSort() {
-  if (lastSql_.isEmpty() || Result->rowCount() == 0) return;
+  const int page = currentPage();
+  const bool ofPage = PageControl1 && pageRead(page) && stats_.pages[size_t(page)].titleSort;
+  if (!ofPage && !stats_.titleSort) return;
+  const QString& sql = ofPage ? pageSql_[size_t(page)] : lastSql_;
+  const Binds& binds = ofPage ? pageBinds_[size_t(page)] : lastBinds_;
+  if (sql.isEmpty() || Result->rowCount() == 0) return;
   try {
-    ReloadSortedByGridTitles(db(), *Result, lastSql_, lastBinds_, SortColumnsOf(*Result), spec().captions.types);
+    ReloadSortedByGridTitles(db(), *Result, sql, binds, SortColumnsOf(*Result), spec().captions.types);
+    if (ofPage) pageRows_[size_t(page)] = Result->rows();
     db().rollback();
   } catch (const DbError& e) {
     db().rollback();

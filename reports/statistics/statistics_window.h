@@ -61,6 +61,10 @@ struct ResultPage {
   std::function<void(const TfrmStatisticsWindow&, QString& sql, Binds& binds)> compose;
   std::vector<report_framework::ListedColumn> columns;
   std::function<report_framework::RowColours(const GridModel&, int row)> rowColours;
+  // The page's own changes to its columns once read (captions by what the
+  // rows hold).
+  std::function<void(const TfrmStatisticsWindow&, Database&, std::vector<GridColumnSpec>&)> adjustColumns;
+  bool titleSort = false;  // a title click re-reads the page in the marked order
 };
 
 struct StatisticsSpec {
@@ -74,6 +78,12 @@ struct StatisticsSpec {
   bool titleSort = false;        // a title click re-reads the result in the marked order
   // The result's pages (tabs); empty: one result.
   std::vector<ResultPage> pages;
+  // A run of the window's own (procedures whose batches the pages read) in
+  // place of the report's: false stops the run and the pages keep what they
+  // showed. The pages are then read as they are first shown, and a closed
+  // result (K2) empties them all until the next run.
+  std::function<bool(TfrmStatisticsWindow&)> runBatches;
+  bool readAllPages = false;  // with runBatches: a run reads every page at once
   // The result's columns in order (report_framework::ShowListedColumns);
   // empty: the result's own.
   std::vector<report_framework::ListedColumn> columns;
@@ -137,11 +147,20 @@ class TfrmStatisticsWindow : public report_framework::TfrmReportWindow {
   void ShowPage(int page);
   // A page's rows of the last run.
   const GridRowSet& pageRows(int page) const { return pageRows_[size_t(page)]; }
+  // Whether a page was read since the last run.
+  bool pageRead(int page) const { return size_t(page) < pageRead_.size() && pageRead_[size_t(page)]; }
+  // Empties every page until the next run.
+  void ClosePages();
 
  private:
   void ReadPages();
+  void ReadPage(size_t page);
   std::vector<GridRowSet> pageRows_;
   std::vector<std::vector<GridColumnSpec>> pageColumns_;
+  std::vector<bool> pageRead_;
+  std::vector<QString> pageSql_;
+  std::vector<Binds> pageBinds_;
+  bool pagesOpen_ = false;
   static report_framework::ReportSpec Frame(StatisticsSpec& spec, TfrmStatisticsWindow* self);
   void ListPrintClick();
   void SpecialPrintClick();

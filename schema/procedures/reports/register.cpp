@@ -20,6 +20,7 @@
 #include "schema/procedures/reports/income/income_item_lists.h"
 #include "schema/procedures/reports/statistics/charge_ledger.h"
 #include "schema/procedures/reports/statistics/charge_summary_query.h"
+#include "schema/procedures/reports/statistics/insured_settlement_report.h"
 #include "schema/procedures/reports/statistics/stay_charges.h"
 #include "schema/procedures/reports/statistics/unsettled_charges.h"
 #include "schema/procedures/reports/income/ward_income_report.h"
@@ -50,6 +51,7 @@ void registerReportsProcedures() {
   registerUnsettledCharges();
   registerChargeLedger();
   registerChargeSummaryQuery();
+  registerInsuredSettlementReport();
 }
 
 }  // namespace his::schema::procedures
