@@ -40,6 +40,7 @@
 #include "reports/income/deposit_holding_forms.h"
 #include "reports/statistics/statistics_window.h"
 #include "reports/statistics/account_statistics.h"
+#include "reports/statistics/insured_settlement_report.h"
 #include "reports/statistics/stay_charge_statistics.h"
 #include "reports/statistics/ward_patient_charges.h"
 #include "charges/charge_detail_form.h"
@@ -2265,6 +2266,88 @@ TEST_P(ReportDesks, TheChargeStatisticsFromTheMenu) {
       bool found = false;
       for (const QString& group : column(w, "BZSM01")) found = found || group.startsWith(QStringLiteral("2612811\\费用甲\\"));
       if (!found) faults << QStringLiteral("费用甲 is not among the lines by receipt");
+      HIS_STEP(c.click(w->BtnExit));
+    }
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
+TEST_P(ReportDesks, TheInsuredSettlementReportsFromTheMenu) {
+  QTemporaryDir dir;
+  QStringList faults;
+  const QDate today = QDate::currentDate();
+  const QDate first(today.year(), today.month(), 1);
+  const auto column = [](report_framework::TfrmReportWindow* w, const char* field) {
+    QStringList out;
+    const int c = w->Result->columnOfField(QString::fromLatin1(field));
+    for (int r = 0; c >= 0 && r < w->Result->rowCount(); ++r) out << w->Result->editText(r, c).trimmed();
+    return out;
+  };
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    // 住院医保病人结算报表: this month's insured settlements on every tab.
+    HIS_STEP(c.pick(frmMain->action("Action_BB_YBJSBB")));
+    HIS_STEP(c.until("the insured settlement report", [] { return desk("frmZYSF_YBBRJS_RBB000") != nullptr; }));
+    {
+      auto* w = static_cast<statistics::TfrmZYSF_YBBRJS_RBB000*>(desk("frmZYSF_YBBRJS_RBB000"));
+      w->edFromDate->setDate(first);
+      w->edToDate->setDate(today);
+      w->edFromTime->setTime(QTime(0, 0, 0));
+      w->edToTime->setTime(QTime(23, 59, 59));
+      if (!w->findChild<QCheckBox*>(QStringLiteral("CBGFBR"))->isChecked())
+        faults << QStringLiteral("the publicly funded are not left out by default");
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the cashiers' sums", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+      const auto batches = w->batches();
+      for (int t = 0; t < statistics::TfrmZYSF_YBBRJS_RBB000::kTabCount; ++t) {
+        if (!w->PageControl1->isTabVisible(t)) continue;
+        w->PageControl1->setCurrentIndex(t);
+        if (w->Result->rowCount() == 0) faults << QStringLiteral("no rows on ") + w->PageControl1->tabText(t);
+      }
+      if (w->batches() != batches) faults << QStringLiteral("a tab change ran the procedures");
+      w->PageControl1->setCurrentIndex(statistics::TfrmZYSF_YBBRJS_RBB000::kCashiers);
+      HIS_STEP(c.click(w->BtnPrint));
+      auto pdf_step = printListPreview(c);
+      const QString pdf = co_await pdf_step;
+      if (!pdf.contains(QStringLiteral("住院医保病人结算统计表"))) faults << QStringLiteral("cashier list: ") + pdf.left(160);
+      w->PageControl1->setCurrentIndex(statistics::TfrmZYSF_YBBRJS_RBB000::kDetail);
+      if (!column(w, "MRN000").contains(QStringLiteral("2612821"))) faults << QStringLiteral("2612821 is not in the detail");
+      auto sheet_step = exportSheet(c, w->BtnTSDY, dir.filePath(QStringLiteral("insured.xlsx")));
+      const QString sheet = co_await sheet_step;
+      if (!sheet.contains(QStringLiteral("住院医保病人结算统计表")) || !sheet.contains(QStringLiteral("2612821")))
+        faults << QStringLiteral("detail sheet: ") + sheet.left(160);
+      // A changed period empties the tabs.
+      w->edToTime->setTime(QTime(23, 59, 58));
+      if (w->Result->rowCount() != 0) faults << QStringLiteral("the detail stayed after a period change");
+      HIS_STEP(c.click(w->BtnExit));
+    }
+    // 住院医保病人报表: the classed report's four tabs filled by one run.
+    HIS_STEP(c.pick(frmMain->action("Action_BB_YBJSBB_NEW")));
+    HIS_STEP(c.until("the classed report", [] { return desk("FrmZYSF_YBBRJS_RBBNEW") != nullptr; }));
+    {
+      auto* w = static_cast<statistics::TFrmZYSF_YBBRJS_RBBNEW*>(desk("FrmZYSF_YBBRJS_RBBNEW"));
+      w->edFromDate->setDate(first);
+      w->edToDate->setDate(today);
+      w->edFromTime->setTime(QTime(0, 0, 0));
+      w->edToTime->setTime(QTime(23, 59, 59));
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the centres' sums", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+      if (!column(w, "BEIZHU").contains(QStringLiteral("职工医保"))) faults << QStringLiteral("classes: ") + column(w, "BEIZHU").join(',');
+      for (int t = 0; t < statistics::TFrmZYSF_YBBRJS_RBBNEW::kTabCount; ++t) {
+        w->PageControl1->setCurrentIndex(t);
+        if (w->Result->rowCount() == 0) faults << QStringLiteral("no rows on ") + w->PageControl1->tabText(t);
+      }
+      w->PageControl1->setCurrentIndex(statistics::TFrmZYSF_YBBRJS_RBBNEW::kCashiers);
+      HIS_STEP(c.click(w->BtnPrint));
+      auto pdf_step = printListPreview(c);
+      const QString pdf = co_await pdf_step;
+      if (!pdf.contains(QStringLiteral("住院医保病人结算统计表"))) faults << QStringLiteral("classed list: ") + pdf.left(160);
+      auto sheet_step = exportSheet(c, w->BtnTSDY, dir.filePath(QStringLiteral("classed.xlsx")));
+      const QString sheet = co_await sheet_step;
+      if (!sheet.contains(QStringLiteral("住院医保病人结算统计表")) || !sheet.contains(QStringLiteral("周收费")))
+        faults << QStringLiteral("classed sheet: ") + sheet.left(160);
       HIS_STEP(c.click(w->BtnExit));
     }
     HIS_STEP(exitProgram(c));
