@@ -204,7 +204,10 @@ std::vector<int> ColumnRange(int first, int last) {
 }
 
 void InsertBatchRows(Database& db, const QString& table, const QStringList& fields, const std::vector<QVariantList>& rows) {
-  constexpr size_t kChunk = 200;
+  // A few hundred values a statement: the engines find a named value by
+  // walking the statement's names, so a statement of thousands costs the
+  // square of them.
+  const size_t kChunk = std::max<size_t>(1, 200 / std::max<size_t>(1, size_t(fields.size())));
   for (size_t from = 0; from < rows.size(); from += kChunk) {
     QStringList tuples;
     Binds binds;

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <unordered_map>
 
 #include "reports/income/income_lines.h"
 
@@ -112,11 +113,6 @@ std::vector<InsuredSettlement> ReadInsuredSettlements(Database& db, const Insure
       " W.BMMC00, K.BMMC00, C.YBMC00, C.YBZXLB, C.YBLB00, D.FBBH00, C.TJFL00, C.SFXNH0, D.DBZBM0, F.DBZMC0,"
       " D.TSBZBH, F.RYRQ00, F.CYRQ00, D.JZRQ00");
   for (const char* column : kPayerColumns) sql += QStringLiteral(", ") + QLatin1String(column);
-  sql += QStringLiteral(
-      ", (select sum(M.XMJE00) from ZY_JZMX00 M join BM_FPXM00 C on C.BH0000 = M.XMBH00 where M.JZDH00 = D.JZDH00"
-      " and %1)"
-      ", (select sum(M.XMJE00) from ZY_JZMX00 M where M.JZDH00 = D.JZDH00 and M.SFYLXM = 'N')")
-             .arg(DrugCondition(ItemLevel::Invoice));
   const QString from = InsuredSettlementsFrom(s, binds);
   sql += from.left(from.indexOf(QStringLiteral(" where ")));
   sql += QStringLiteral(" left join BM_YGBM00 E on E.YGBH00 = D.JZY000"
@@ -124,6 +120,21 @@ std::vector<InsuredSettlement> ReadInsuredSettlements(Database& db, const Insure
                         " left join BM_BMBM00 K on K.BMBH00 = F.DQKS00");
   sql += from.mid(from.indexOf(QStringLiteral(" where ")));
   sql += QStringLiteral(" order by D.JZDH00");
+  // The drugs and the meal and agency fees of the settlements by their
+  // items, read in one pass beside them.
+  std::unordered_map<qint64, std::pair<Money, Money>> byItems;
+  {
+    Binds itemBinds;
+    const QString items =
+        QStringLiteral("select M.JZDH00, sum(case when %1 then M.XMJE00 else 0 end),"
+                       " sum(case when M.SFYLXM = 'N' then M.XMJE00 else 0 end) from ZY_JZMX00 M"
+                       " left join BM_FPXM00 C on C.BH0000 = M.XMBH00 where M.JZDH00 in (select D.JZDH00 %2)"
+                       " group by M.JZDH00")
+            .arg(DrugCondition(ItemLevel::Invoice), InsuredSettlementsFrom(s, itemBinds));
+    QSqlQuery q = db.select(items, itemBinds);
+    while (q.next()) byItems[q.value(0).toLongLong()] = {Money::fromVariant(q.value(1)), Money::fromVariant(q.value(2))};
+    q.finish();
+  }
   std::vector<InsuredSettlement> out;
   QSqlQuery q = db.select(sql, binds);
   while (q.next()) {
@@ -150,8 +161,10 @@ std::vector<InsuredSettlement> ReadInsuredSettlements(Database& db, const Insure
     r.discharged = q.value(19).toString().trimmed();
     r.settledDay = q.value(20).toString().trimmed();
     for (int p = 0; p < kDrugs; ++p) r.payers[p] = Money::fromVariant(q.value(21 + p));
-    r.payers[kDrugs] = Money::fromVariant(q.value(21 + kDrugs));
-    r.payers[kMeals] = Money::fromVariant(q.value(22 + kDrugs));
+    if (const auto found = byItems.find(r.settlement); found != byItems.end()) {
+      r.payers[kDrugs] = found->second.first;
+      r.payers[kMeals] = found->second.second;
+    }
     if (deductMeals) {
       const Money meals = r.payers[kMeals];
       for (Payer p : {kTotal, kCash}) r.payers[p] -= std::min(std::max(r.payers[p], Money()), meals);

@@ -41,6 +41,14 @@ const char* const kProcedures[] = {"SP_ZY_YBBRJS_BB0000", "SP_ZY_YBBRJS_JSTJ00",
                                    "SP_ZY_YBBRJS_TSBZTJB"};
 const char* const kBatchTables[] = {"BM_GHKSTJ", "BM_YYSFTJ", "BM_GHKSTJ", "BM_GHKSTJ"};
 
+// Deletes a window's batches (a table and a number each; 0 none) in the
+// caller's transaction.
+void deleteBatches(Database& db, const std::vector<std::pair<const char*, qint64>>& batches) {
+  for (const auto& [table, batch] : batches)
+    if (batch != 0)
+      db.exec(QStringLiteral("delete from %1 where ID0000 = :id").arg(QLatin1String(table)), {{QStringLiteral(":id"), batch}});
+}
+
 TfrmZYSF_YBBRJS_RBB000& report(const TfrmReportWindow& w) {
   return const_cast<TfrmZYSF_YBBRJS_RBB000&>(static_cast<const TfrmZYSF_YBBRJS_RBB000&>(w));
 }
@@ -266,6 +274,19 @@ void settlementsColumns(const TfrmStatisticsWindow& w, Database& db, std::vector
   (void)w;
 }
 
+// The payers' sums of settlements (D) read straight from them, by their
+// insurance category (C): a category whose codes (YBBHSB) hold 14 shows its
+// account and fund alone, any other with the commercial parts added.
+QString CategoryPayerSums() {
+  return QStringLiteral(
+             "sum(coalesce(D.ZFJE00, 0)) ZFJE00,"
+             " sum(%1 then coalesce(D.GRZHZF, 0) else coalesce(D.GRZHZF, 0) + coalesce(D.SBGRZH, 0) end) GRZHZF,"
+             " sum(%1 then coalesce(D.TCJJZF, 0) else coalesce(D.SBTCJJ, 0) + coalesce(D.TCJJZF, 0) end) TCJJZF,"
+             " sum(D.JJZFE0) JJZFE0, sum(D.SYBXZF) SYBXZF, sum(D.BRZJE0) HJJE00, sum(D.JZJE00) JZJE00, sum(D.GFJE00) JMJE00,"
+             " sum(D.SBGRZH) SBGRZH, sum(D.SBTCJJ) SBTCJJ, sum(D.SBZFE0) SBZFE0, sum(D.BJZFE0) BJZFE0, sum(D.YBYL26) DBBCJE")
+      .arg(QStringLiteral("case when ',' || trim(coalesce(C.YBBHSB, '')) || ',' like '%,14,%'"));
+}
+
 // The work-injury and maternity settlements by insurance category, read
 // from the settlements themselves.
 void injuryCompose(const TfrmStatisticsWindow& w, QString& sql, Binds& binds) {
@@ -280,15 +301,8 @@ void injuryCompose(const TfrmStatisticsWindow& w, QString& sql, Binds& binds) {
   s.branch = r.branchValue();
   s.injury = r.injury();
   if (r.excludeCategories()) s.excluded = income::FeeCategoryList(Params().ParamSFBKGFBR).value_or(QList<int>());
-  const QString account = QStringLiteral("case when ',' || trim(coalesce(C.YBBHSB, '')) || ',' like '%,14,%'");
-  sql = QStringLiteral(
-            "select C.YBMC00, sum(coalesce(D.ZFJE00, 0)) ZFJE00,"
-            " sum(%1 then coalesce(D.GRZHZF, 0) else coalesce(D.GRZHZF, 0) + coalesce(D.SBGRZH, 0) end) GRZHZF,"
-            " sum(%1 then coalesce(D.TCJJZF, 0) else coalesce(D.SBTCJJ, 0) + coalesce(D.TCJJZF, 0) end) TCJJZF,"
-            " sum(D.JJZFE0) JJZFE0, sum(D.SYBXZF) SYBXZF, sum(D.BRZJE0) HJJE00, sum(D.JZJE00) JZJE00, sum(D.GFJE00) JMJE00,"
-            " sum(D.SBGRZH) SBGRZH, sum(D.SBTCJJ) SBTCJJ, sum(D.SBZFE0) SBZFE0, sum(D.BJZFE0) BJZFE0, sum(D.GWYBZ0) GWYBZ0,"
-            " sum(D.YBYL01) MZJZJE, sum(D.YBYL05) YYZFJE, sum(D.YBYL26) DBBCJE")
-            .arg(account);
+  sql = QStringLiteral("select C.YBMC00, ") + CategoryPayerSums() +
+        QStringLiteral(", sum(D.GWYBZ0) GWYBZ0, sum(D.YBYL01) MZJZJE, sum(D.YBYL05) YYZFJE");
   sql += income::InsuredSettlementsFrom(s, binds);
   sql += QStringLiteral(" and F.RYLB00 in ('生育', '生育实时刷卡住院', '工伤') group by C.YBMC00");
 }
@@ -718,10 +732,7 @@ bool TfrmZYSF_YBBRJS_RBB000::Run() {
   try {
     TransactionGuard tx(db());
     // The previous run's batches go with this one; a failed run keeps them.
-    for (size_t i = 0; i < 4; ++i)
-      if (batches_[i] != 0)
-        db().exec(QStringLiteral("delete from %1 where ID0000 = :id").arg(QLatin1String(kBatchTables[i])),
-                  {{QStringLiteral(":id"), batches_[i]}});
+    deleteBatches(db(), keptBatches());
     for (size_t i = 0; i < 4; ++i) {
       StoredProc p(db(), QLatin1String(kProcedures[i]));
       p.set(QStringLiteral("as_KSRQ00"), from);
@@ -767,14 +778,17 @@ bool TfrmZYSF_YBBRJS_RBB000::Run() {
   return true;
 }
 
+std::vector<std::pair<const char*, qint64>> TfrmZYSF_YBBRJS_RBB000::keptBatches() const {
+  std::vector<std::pair<const char*, qint64>> out;
+  for (size_t i = 0; i < 4; ++i) out.emplace_back(kBatchTables[i], batches_[i]);
+  return out;
+}
+
 void TfrmZYSF_YBBRJS_RBB000::DeleteBatches() {
   if (std::all_of(batches_.begin(), batches_.end(), [](qint64 b) { return b == 0; })) return;
   try {
     TransactionGuard tx(db());
-    for (size_t i = 0; i < 4; ++i)
-      if (batches_[i] != 0)
-        db().exec(QStringLiteral("delete from %1 where ID0000 = :id").arg(QLatin1String(kBatchTables[i])),
-                  {{QStringLiteral(":id"), batches_[i]}});
+    deleteBatches(db(), keptBatches());
     tx.commit();
     batches_ = {};
   } catch (const DbError&) {
@@ -856,15 +870,7 @@ void classedCashiersCompose(const TfrmStatisticsWindow& w, QString& sql, Binds& 
   if (s.branch.isEmpty()) s.branch = QStringLiteral("0");
   s.injury = Control<QComboBox>(w, "EdtWSQK")->currentIndex();
   s.feeCategory = 3;
-  const QString account = QStringLiteral("case when ',' || trim(coalesce(C.YBBHSB, '')) || ',' like '%,14,%'");
-  sql = QStringLiteral(
-            "select C.YBMC00, coalesce(E.ZWXM00, E.XM0000, D.JZYXM0) CZYXM0, sum(coalesce(D.ZFJE00, 0)) ZFJE00,"
-            " sum(%1 then coalesce(D.GRZHZF, 0) else coalesce(D.GRZHZF, 0) + coalesce(D.SBGRZH, 0) end) GRZHZF,"
-            " sum(%1 then coalesce(D.TCJJZF, 0) else coalesce(D.SBTCJJ, 0) + coalesce(D.TCJJZF, 0) end) TCJJZF,"
-            " sum(D.JJZFE0) JJZFE0, sum(D.SYBXZF) SYBXZF, sum(D.BRZJE0) HJJE00, sum(D.JZJE00) JZJE00, sum(D.GFJE00) JMJE00,"
-            " sum(D.SBGRZH) SBGRZH, sum(D.SBTCJJ) SBTCJJ, sum(D.SBZFE0) SBZFE0, sum(D.BJZFE0) BJZFE0,"
-            " sum(D.YBYL26) DBBCJE")
-            .arg(account);
+  sql = QStringLiteral("select C.YBMC00, coalesce(E.ZWXM00, E.XM0000, D.JZYXM0) CZYXM0, ") + CategoryPayerSums();
   const QString from = income::InsuredSettlementsFrom(s, binds);
   const int where = from.indexOf(QStringLiteral(" where "));
   sql += from.left(where) + QStringLiteral(" left join BM_YGBM00 E on E.YGBH00 = D.JZY000") + from.mid(where);
@@ -1039,7 +1045,7 @@ bool TFrmZYSF_YBBRJS_RBBNEW::Run() {
   const QString branch = Control<TExpandComboBox>(*this, "edYYJC00_")->currentValue();
   try {
     TransactionGuard tx(db());
-    if (batch_ != 0) db().exec(QStringLiteral("delete from BM_GHKSTJ where ID0000 = :id"), {{QStringLiteral(":id"), batch_}});
+    deleteBatches(db(), {{"BM_GHKSTJ", batch_}});
     StoredProc p(db(), QStringLiteral("SP_ZY_YBBRJS_BB0NEW"));
     p.set(QStringLiteral("as_KSRQ00"), day(edFromDate));
     p.set(QStringLiteral("as_JSRQ00"), day(edToDate));
@@ -1073,7 +1079,7 @@ void TFrmZYSF_YBBRJS_RBBNEW::closeEvent(QCloseEvent* event) {
   if (batch_ != 0) {
     try {
       TransactionGuard tx(db());
-      db().exec(QStringLiteral("delete from BM_GHKSTJ where ID0000 = :id"), {{QStringLiteral(":id"), batch_}});
+      deleteBatches(db(), {{"BM_GHKSTJ", batch_}});
       tx.commit();
       batch_ = 0;
     } catch (const DbError&) {

@@ -12,6 +12,8 @@
 // and only after it succeeded.
 #include <QString>
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "reports/statistics/statistics_window.h"
 
@@ -64,6 +66,7 @@ class TfrmZYSF_YBBRJS_RBB000 : public TfrmStatisticsWindow {
 
  private:
   void DeleteBatches();
+  std::vector<std::pair<const char*, qint64>> keptBatches() const;
   std::array<qint64, 4> batches_{};
   QString suffix_;
 };

@@ -25,6 +25,7 @@ enum Table {
   tTransfer, tCancel, tFeeChange, tKeptBed, tOperation, tDiagnosis, tCount
 };
 
+const char* const kSpecialDiseases[] = {"慢性肾衰竭", "恶性肿瘤", "糖尿病"};
 const char* const kOperations[] = {"阑尾切除术", "胆囊切除术", "疝修补术", "甲状腺部分切除术", "剖宫产术"};
 const char* const kDiagnosisCodes[] = {"J18.9", "K35.8", "I10", "E11.9", "K80.2"};
 const char* const kDiagnoses[] = {"肺炎", "急性阑尾炎", "原发性高血压", "2型糖尿病", "胆囊结石"};
@@ -143,9 +144,11 @@ const QList<ScaleTable>& ScaleTables() {
        "MXID00"},
       {"ZY_JZB000", {"JZDH00", "ZYID00", "BRID00", "ZYH000", "XM0000", "JFLBID", "FBBH00", "BRZJE0", "HJJE00", "ZFJE00",
                      "JZJE00", "GFJE00", "JZRQ00", "JZSJ00", "JZY000", "JZYXM0", "PJH000", "YSZJE0", "XJYE00",
-                     "FYQSRQ", "FYJZRQ"},
+                     "FYQSRQ", "FYJZRQ", "YBLB00", "GRZHZF", "TCJJZF", "SBGRZH", "GWYBZ0", "YBYL01", "YBYL05", "YBYL26",
+                     "YBCYRQ", "YBCYSJ", "DBZBM0", "TSBZBH"},
        {K::Int, K::Int, K::Int, K::Text, K::Text, K::Int, K::Int, K::Money, K::Money, K::Money, K::Money, K::Money,
-        K::Text, K::Text, K::Int, K::Text, K::Int, K::Money, K::Money, K::Text, K::Text},
+        K::Text, K::Text, K::Int, K::Text, K::Int, K::Money, K::Money, K::Text, K::Text, K::Text, K::Money, K::Money,
+        K::Money, K::Money, K::Money, K::Money, K::Money, K::Text, K::Text, K::Text, K::Text},
        "JZDH00"},
       {"ZY_JZMX00", {"JZDH00", "XMBH00", "XMMC00", "XMJE00", "ZFBL00", "SFYLXM"},
        {K::Int, K::Text, K::Text, K::Money, K::Money, K::Text},
@@ -230,7 +233,10 @@ QList<qint64> GenerateScaleData(const ScaleOptions& o, ScaleSink& sink, const Sc
   // come from a stream of their own, so the rest of the data stays as it was.
   Rng extra(o.seed + 97);
   const char* const workStates[] = {"在职", "退休", "离休"};
-  struct PatientRow { QString name, sex; int fee; qint64 lastStay = -1; };
+  // The insured patients and their settlements' split among the payers
+  // come from a stream of their own too.
+  Rng insured(o.seed + 131);
+  struct PatientRow { QString name, sex; int fee; QString category, personClass; qint64 lastStay = -1; };
   std::vector<PatientRow> people(static_cast<size_t>(patients));
   for (qint64 p = 0; p < patients; ++p) {
     PatientRow& pr = people[size_t(p)];
@@ -238,8 +244,16 @@ QList<qint64> GenerateScaleData(const ScaleOptions& o, ScaleSink& sink, const Sc
               (rng.chance(500) ? QString::fromUtf8(kGiven[rng.range(0, 14)]) : QString());
     pr.sex = rng.chance(500) ? QStringLiteral("男") : QStringLiteral("女");
     pr.fee = rng.chance(700) ? 1 : 2;
-    const QString insurance = QStringLiteral("0");
-    put(tPatient, {kPatientBase + p, pr.name, pr.sex, pr.fee, insurance, QStringLiteral("0"),
+    pr.category = pr.personClass = QStringLiteral("0");
+    if (insured.chance(400)) {
+      // Four in ten insured: the city, the province, the rural scheme or out of area.
+      const qint64 k = insured.range(0, 19);
+      pr.fee = 3;
+      pr.category = k < 9 ? QStringLiteral("01") : k < 14 ? QStringLiteral("02") : k < 18 ? QStringLiteral("NH") : QStringLiteral("YD");
+      pr.personClass = pr.category.startsWith(QLatin1Char('0')) && insured.chance(600) ? QStringLiteral("11") : QStringLiteral("0");
+    }
+    const QString insurance = pr.category;
+    put(tPatient, {kPatientBase + p, pr.name, pr.sex, pr.fee, insurance, pr.personClass,
                     QStringLiteral("M%1").arg(kPatientBase + p), Day(QDate(1940, 1, 1).addDays(rng.range(0, 29000))),
                     QStringLiteral("11010119%1").arg(rng.range(10000000, 99999999)),
                     QStringLiteral("139%1").arg(rng.range(10000000, 99999999)), QStringLiteral("0"), QStringLiteral("Y"),
@@ -282,8 +296,8 @@ QList<qint64> GenerateScaleData(const ScaleOptions& o, ScaleSink& sink, const Sc
       discharged = Day(admitted.addDays(length));
     }
     const QString bed = (ward1 ? QStringLiteral("A") : QStringLiteral("B")) + QString::number(rng.range(1, 60));
-    put(tStay, {zyid, brid, zyh, QStringLiteral("M%1").arg(brid), pr.name, pr.sex, pr.fee, QStringLiteral("0"),
-                 QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("2"), Day(admitted), Time(rng), ward, dept,
+    put(tStay, {zyid, brid, zyh, QStringLiteral("M%1").arg(brid), pr.name, pr.sex, pr.fee, pr.category,
+                 pr.personClass, QStringLiteral("0"), QStringLiteral("2"), Day(admitted), Time(rng), ward, dept,
                  ward, dept, bed, doctor, state, discharged.isEmpty() ? QVariant() : QVariant(discharged),
                  discharged.isEmpty() ? QVariant() : QVariant(Time(rng))});
     tick(QStringLiteral("住院"));
@@ -407,9 +421,34 @@ QList<qint64> GenerateScaleData(const ScaleOptions& o, ScaleSink& sink, const Sc
       put(tPaper, {invoicePaper, 3, QStringLiteral("FP%1").arg(invoicePaper), QStringLiteral("0"), by.id, byName,
                    discharged, time, brid, zyid, zyh, pr.name, 2, M(medical), QStringLiteral("Y"), settlement, QVariant(),
                    QVariant(), QVariant(), QVariant()});
-      put(tSettlement, {settlement, zyid, brid, zyh, pr.name, 2, pr.fee, M(stayTotal), M(stayTotal), M(stayTotal),
-                         M(Money()), M(Money()), discharged, time, by.id, byName, invoicePaper,
-                         M(paid), M(paid - stayTotal), Day(admitted), discharged});
+      // An insured stay's settlement: the patient pays a share in cash, the
+      // insurance account and fund the rest, with the civil-servant,
+      // civil-affairs, hospital and serious-illness parts some carry; the
+      // insurer discharges it on the day, now and then the day before.
+      Money cash = stayTotal;
+      Money account, fund, commercial, civilServant, civilAffairs, hospital, serious;
+      QVariant insurerDay, insurerTime, singleDisease, specialDisease;
+      if (pr.fee == 3) {
+        const auto share = [&](qint64 percent) { return stayTotal.times(Money::fromCents(percent)).rounded(2); };
+        cash = share(insured.range(10, 30));
+        account = pr.category == QLatin1String("NH") ? Money() : share(insured.range(0, 10));
+        if (pr.personClass == QLatin1String("11")) civilServant = share(3);
+        if (pr.category == QLatin1String("NH")) civilAffairs = share(2);
+        if (insured.chance(50)) hospital = share(1);
+        if (stayTotal > Money::fromCents(1000000)) serious = share(4);
+        if (pr.category == QLatin1String("02") && insured.chance(100)) commercial = share(5);
+        fund = stayTotal - cash - account - civilServant - civilAffairs - hospital - serious - commercial;
+        insurerDay = insured.chance(100) ? Day(QDate::fromString(discharged, QStringLiteral("yyyyMMdd")).addDays(-1))
+                                         : discharged;
+        insurerTime = settleTime;
+        if (insured.chance(20)) singleDisease = QStringLiteral("DBZ%1").arg(insured.range(1, 5));
+        if (insured.chance(30)) specialDisease = QString::fromUtf8(kSpecialDiseases[insured.range(0, 2)]);
+      }
+      put(tSettlement, {settlement, zyid, brid, zyh, pr.name, 2, pr.fee, M(stayTotal), M(stayTotal), M(cash),
+                         M(stayTotal - cash), M(Money()), discharged, time, by.id, byName, invoicePaper,
+                         M(paid), M(paid - cash), Day(admitted), discharged, pr.category, M(account), M(fund),
+                         M(commercial), M(civilServant), M(civilAffairs), M(hospital), M(serious), insurerDay,
+                         insurerTime, singleDisease, specialDisease});
     } else {
       open[size_t(p)] += paid;
       unsettledSelf[size_t(p)] += stayTotal;
@@ -655,6 +694,14 @@ void HandInDaily(Database& db, const ScaleProgress& progress) {
 void LoadScaleData(Database& db, const ScaleOptions& options, const ScaleProgress& progress) {
   if (db.inTransaction()) db.commit();
   SeedScaleCashiers(db);
+  // The insured schemes' statistics classes and the out-of-area scheme the
+  // generated stays are insured under.
+  db.exec("update IC_YBBRLB set TJFL00 = '1' where YBLB00 in ('01', '02') and TJFL00 is null");
+  db.exec("update IC_YBBRLB set TJFL00 = '3' where YBLB00 = 'NH' and TJFL00 is null");
+  if (db.scalar("select count(*) from IC_YBBRLB where YBLB00 = 'YD'").toInt() == 0)
+    db.exec("insert into IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, SFXNH0, SFJSDW, PXH000, YBBHSB, TJFL00)"
+            " values ('YD', 3, '异地医保(省外)', 'YD', '3', 'Y', 9, '', '7')");
+  db.commit();
   {
     DbSink sink(db, options);
     GenerateScaleData(options, sink, progress);

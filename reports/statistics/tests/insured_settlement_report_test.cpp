@@ -184,6 +184,18 @@ TEST_P(InsuredSettlementReportTest, OnePeriodTotalsAlikeOnEveryTabOfTheFirstBatc
   // The patient count is of distinct patients among the rows shown (the
   // total row has none).
   EXPECT_EQ(footer(*w, "MRN000"), QStringLiteral("4"));
+  // A filter counts the patients among the rows it leaves; "刷新(&S)" all again.
+  const int patient = w->Result->rows().fieldIndex(QStringLiteral("brid00"));
+  w->Result->setRowFilter([&](int row) { return w->Result->rows().value(row, patient).toLongLong() == 90482; });
+  w->CountDetailPatients();
+  EXPECT_EQ(footer(*w, "MRN000"), QStringLiteral("1"));
+  w->BtnFilterClick();
+  EXPECT_EQ(footer(*w, "MRN000"), QStringLiteral("4"));
+  // A title click re-reads the detail in the marked order: the total row first by amount.
+  w->Result->setSortMarker(w->Result->columnOfField(QStringLiteral("HJJE00")), SortMarker::Descending);
+  emit w->DBGridEh1->sortMarkingChanged();
+  EXPECT_EQ(column(*w, "ybmc00").value(0), QStringLiteral("合计"));
+  EXPECT_EQ(column(*w, "HJJE00").value(1), QStringLiteral("1050"));
   // The cashier rows count persons as distinct stays: 482 settled twice.
   w->PageControl1->setCurrentIndex(Rbb::kCentres);
   const int province = int(column(*w, "YBMC00").indexOf(QStringLiteral("测试省保")));
