@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/params/system_params.h"
+#include "core/session/session_state.h"
 #include "core/widgets/input_controls.h"
 #include "core/widgets/lookup_edit.h"
 #include "reports/statistics/insured_settlement_report.h"
@@ -317,6 +318,40 @@ TEST_P(InsuredSettlementReportTest, TheDiseaseAndInjuryTabsAndAPeriodChange) {
     w->PageControl1->setCurrentIndex(t);
     EXPECT_EQ(w->Result->rowCount(), 0) << t;
   }
+}
+
+TEST_P(InsuredSettlementReportTest, ThePrintTitlesFollowTheTabTheBranchTheCentreAndThePeriodKind) {
+  auto w = window();
+  const QString hospital = Session().HospitalShortName.trimmed();
+  const QString all = hospital + QStringLiteral("(全部)"), title = QStringLiteral("住院医保病人结算统计表");
+  choose(Control<QComboBox>(*w, "edYBZXMC"), QStringLiteral("测试市保"));
+  struct Case {
+    int tab;
+    QString list, special;
+  };
+  const auto check = [&](const QString& k, const QString& b) {
+    const QString c = QStringLiteral("测试市保");
+    for (const Case& t : {Case{Rbb::kCashiers, b + c + title + k, b + c + title + k},
+                          Case{Rbb::kDetail, hospital + c + title, b + c + title + k},
+                          Case{Rbb::kSettlements, b + title + k, b + c + title + k},
+                          Case{Rbb::kInjuryMaternity, b + QStringLiteral("住院工伤生育病人结算统计表") + k,
+                               b + c + QStringLiteral("住院工伤生育病人结算统计表") + k},
+                          Case{Rbb::kSpecialSummary, b + title + QStringLiteral("(特殊病种)") + k,
+                               b + c + title + QStringLiteral("(特殊病种汇总)") + k}}) {
+      SCOPED_TRACE(t.tab);
+      w->PageControl1->setCurrentIndex(t.tab);
+      EXPECT_EQ(w->ListTitle(), t.list);
+      EXPECT_EQ(w->SpecialTitle(), t.special);
+    }
+  };
+  check(QString(), all);
+  auto* discharge = Control<QCheckBox>(*w, "ChkSFSJRQ");
+  discharge->click();
+  check(QStringLiteral("(按出院日期)"), all);
+  discharge->click();
+  auto* branch = Control<TExpandComboBox>(*w, "edYYJC00_");
+  branch->setCurrentIndex(1);
+  check(QStringLiteral("(按结算日期)"), branch->currentText().trimmed());
 }
 
 TEST_P(InsuredSettlementReportTest, AFailedRunKeepsThePreviousBatches) {
