@@ -687,9 +687,13 @@ void TfrmReportWindow::showRows(GridRowSet rows, std::vector<GridColumnSpec> col
   DbGridEhFilter1->ClearFilter();
   Result->setRows(std::move(rows));
   Result->setColumns(columns);
+  ApplyGridLayouts();
+  setPrintButtons(Result->shownRowCount() > 0);
+}
+
+void TfrmReportWindow::ApplyGridLayouts() {
   // The operator's own column choice, when the report keeps one.
   if (!spec_.layoutForm.isEmpty()) LoadGridLayouts(kGridLayoutSystem, this);
-  setPrintButtons(Result->shownRowCount() > 0);
 }
 
 void TfrmReportWindow::BtnQueryClick() {

@@ -314,6 +314,9 @@ class TfrmReportWindow : public QWidget {
   void SetPeriodLabel(const QString& label);
   // Closes the result (a changed input): the grid empties, printing stops.
   void CloseResult();
+  // The operator's column choice kept for the window (layoutForm, the
+  // window's object name) applied to the grid as it now is.
+  void ApplyGridLayouts();
 
   // One of the print routes, as the report's own handlers choose it.
   void runRoute(PrintRoute route);

@@ -2278,7 +2278,7 @@ TEST_P(ReportDesks, TheInsuredSettlementReportsFromTheMenu) {
   QTemporaryDir dir;
   QStringList faults;
   const QDate today = QDate::currentDate();
-  const QDate first(today.year(), today.month(), 1);
+  const QDate first = today.addDays(-7);  // the demo's insured settlements are of the last week
   const auto column = [](report_framework::TfrmReportWindow* w, const char* field) {
     QStringList out;
     const int c = w->Result->columnOfField(QString::fromLatin1(field));
@@ -2287,7 +2287,7 @@ TEST_P(ReportDesks, TheInsuredSettlementReportsFromTheMenu) {
   };
   const int code = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
-    // 住院医保病人结算报表: this month's insured settlements on every tab.
+    // 住院医保病人结算报表: the last week's insured settlements on every tab.
     HIS_STEP(c.pick(frmMain->action("Action_BB_YBJSBB")));
     HIS_STEP(c.until("the insured settlement report", [] { return desk("frmZYSF_YBBRJS_RBB000") != nullptr; }));
     {

@@ -976,7 +976,7 @@ StatisticsSpec classedSpec(TFrmZYSF_YBBRJS_RBBNEW* self) {
   s.report.printCaption = QStringLiteral("打印列表");
   s.report.specialCaption = QStringLiteral("特殊打印");
   s.report.showCaption = QStringLiteral("选项(&O)");
-  s.report.layoutForm = QStringLiteral("TFrmZYSF_YBBRJS_RBBNEW");
+  s.report.layoutForm = QStringLiteral("FrmZYSF_YBBRJS_RBBNEW");  // the window's object name
   s.report.addControls = addClassedControls;
   s.pages = classedPages();
   s.runBatches = [self](TfrmStatisticsWindow&) { return self->Run(); };

@@ -1,4 +1,4 @@
-// What the insured settlement reports find this month in the demo: insured
+// What the insured settlement reports find in the demo's last week: insured
 // stays of the city, provincial, rural and an out-of-area scheme settled by
 // 王收费 and 周收费 in both wards, with account, fund, commercial,
 // civil-servant, civil-affairs, hospital and serious-illness amounts; a
@@ -10,7 +10,6 @@
 // only; commits.
 #include <QByteArray>
 #include <QDate>
-#include <algorithm>
 
 #include "core/db/money.h"
 #include "schema/procedures/settlement/settlement_procs.h"
@@ -21,12 +20,8 @@ namespace his::schema {
 
 namespace {
 
-// This month's day k days before today (the month's first day at the earliest).
-QString dayBefore(int k) {
-  const QDate today = QDate::currentDate();
-  const QDate first(today.year(), today.month(), 1);
-  return std::max(today.addDays(-k), first).toString(QStringLiteral("yyyyMMdd"));
-}
+// The day k days before today.
+QString dayBefore(int k) { return QDate::currentDate().addDays(-k).toString(QStringLiteral("yyyyMMdd")); }
 
 struct InsuredDemo {
   DemoStay stay;
@@ -52,22 +47,22 @@ struct InsuredDemo {
 };
 
 const InsuredDemo kSettled[] = {
-    {{90821, 821, "2612821", "医保甲", "男", "19650301", 301, "", true}, 3, "01", "01", "11", "", 1001, "王收费", 3, 0, 20,
+    {{90821, 821, "2612821", "医保甲", "男", "19650301", 301, "", true}, 3, "01", "01", "11", "", 1001, "王收费", 6, 0, 20,
      10, 60, 0, 0, 5000, 0, 3000, 0, 3000, "DBZ01", "", false, false,
      {{1, "普通床位费", "日", 3000, 5}, {9, "CT", "次", 20000, 1}, {26, "氯化钠注射液", "瓶", 420, 6}}},
-    {{90822, 822, "2612822", "省保乙", "女", "19880412", 302, "", true}, 3, "02", "02", "11", "生育", 1009, "周收费", 2, 0,
+    {{90822, 822, "2612822", "省保乙", "女", "19880412", 302, "", true}, 3, "02", "02", "11", "生育", 1009, "周收费", 5, 0,
      15, 15, 50, 4000, 6000, 0, 0, 0, 8000, 0, "", "慢性肾衰竭", false, false,
      {{1, "普通床位费", "日", 3000, 4}, {10, "血常规", "次", 2000, 2}, {27, "头孢曲松钠", "支", 1280, 10}}},
-    {{90823, 823, "2612823", "农合丙", "男", "19720523", 301, "", true}, 3, "NH", "@", "0", "工伤", 1009, "周收费", 2, 0,
+    {{90823, 823, "2612823", "农合丙", "男", "19720523", 301, "", true}, 3, "NH", "@", "0", "工伤", 1009, "周收费", 5, 0,
      30, 0, 55, 0, 0, 0, 6000, 0, 0, 2000, "", "", true, false,
      {{1, "普通床位费", "日", 3000, 6}, {4, "诊查费", "次", 1000, 3}, {26, "氯化钠注射液", "瓶", 420, 4}}},
-    {{90824, 824, "2612824", "异地丁", "女", "19600614", 302, "", true}, 3, "YD", "YD", "0", "", 1001, "王收费", 0, 1,
+    {{90824, 824, "2612824", "异地丁", "女", "19600614", 302, "", true}, 3, "YD", "YD", "0", "", 1001, "王收费", 4, 1,
      40, 0, 60, 0, 0, 0, 0, 0, 0, 0, "", "", false, false,
      {{1, "普通床位费", "日", 3000, 3}, {9, "CT", "次", 20000, 1}}},
-    {{90825, 825, "2612825", "公费戊", "男", "19550715", 301, "", false}, 2, "0", "", "0", "", 1001, "王收费", 0, 0, 10,
+    {{90825, 825, "2612825", "公费戊", "男", "19550715", 301, "", false}, 2, "0", "", "0", "", 1001, "王收费", 4, 0, 10,
      0, 0, 0, 0, 0, 0, 0, 0, 0, "", "", false, false,
      {{1, "普通床位费", "日", 3000, 2}, {10, "血常规", "次", 2000, 1}}},
-    {{90826, 826, "2612826", "撤销己", "女", "19790816", 302, "", true}, 3, "01", "01", "11", "", 1001, "王收费", 0, 0,
+    {{90826, 826, "2612826", "撤销己", "女", "19790816", 302, "", true}, 3, "01", "01", "11", "", 1001, "王收费", 4, 0,
      20, 20, 60, 0, 0, 0, 0, 0, 0, 0, "", "", false, true,
      {{1, "普通床位费", "日", 3000, 2}}},
 };

@@ -7,6 +7,7 @@
 
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
+#include "core/widgets/grid_layouts.h"
 #include "core/widgets/input_controls.h"
 #include "core/widgets/lookup_edit.h"
 #include "reports/statistics/insured_settlement_report.h"
@@ -430,6 +431,32 @@ TEST_P(InsuredSettlementReportTest, TheClassedReportFillsEveryTabAtOnce) {
   EXPECT_GT(w->Result->rowCount(), 0);
   w->edFromDate->setDate(kFrom.addDays(-1));
   EXPECT_EQ(w->Result->rowCount(), 0);
+}
+
+TEST_P(InsuredSettlementReportTest, TheClassedReportKeepsTheOperatorsColumns) {
+  const SessionState saved = Session();
+  Session().OperatorId = 1001;
+  Session().DeptId = 101;
+  const auto opened = [&] {
+    auto w = std::make_unique<TFrmZYSF_YBBRJS_RBBNEW>(db());
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    w->edFromDate->setDate(kFrom);
+    w->edToDate->setDate(kTo);
+    w->BtnQueryClick();
+    return w;
+  };
+  {
+    auto w = opened();
+    const int persons = w->Result->columnOfField(QStringLiteral("RS0000"));
+    ASSERT_GE(persons, 0);
+    EXPECT_FALSE(w->DBGridEh1->isColumnHidden(persons));
+    w->DBGridEh1->setColumnHidden(persons, true);
+    SaveGridLayout(w->DBGridEh1, QStringLiteral("Wardfold"), w->objectName(), QStringLiteral("0"));
+  }
+  auto w = opened();
+  EXPECT_TRUE(w->DBGridEh1->isColumnHidden(w->Result->columnOfField(QStringLiteral("RS0000"))));
+  Session() = saved;
 }
 
 HIS_INSTANTIATE_DB_TEST(InsuredSettlementReportTest);
