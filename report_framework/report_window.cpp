@@ -693,7 +693,8 @@ void TfrmReportWindow::showRows(GridRowSet rows, std::vector<GridColumnSpec> col
 
 void TfrmReportWindow::ApplyGridLayouts() {
   // The operator's own column choice, when the report keeps one.
-  if (!spec_.layoutForm.isEmpty()) LoadGridLayouts(kGridLayoutSystem, this);
+  // An empty result has no columns a layout could fit.
+  if (!spec_.layoutForm.isEmpty() && Result->columnCount() > 0) LoadGridLayouts(kGridLayoutSystem, this);
 }
 
 void TfrmReportWindow::BtnQueryClick() {

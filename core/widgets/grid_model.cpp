@@ -669,7 +669,13 @@ TDBGridEh::TDBGridEh(QWidget* parent) : QTableView(parent) {
   horizontalHeader()->setSectionsClickable(true);
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TDBGridEh::titleClicked);
   connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
-    if (model_ && !syncing_ && width > 0) model_->setColumnWidth(column, width);
+    if (model_ && !syncing_ && width > 0) {
+      // The view has the width already: the model only learns it, and the
+      // columns the view hid itself (a kept layout, the chooser) stay hidden.
+      syncing_ = true;
+      model_->setColumnWidth(column, width);
+      syncing_ = false;
+    }
     placeFixedView();
   });
 
@@ -715,7 +721,7 @@ void TDBGridEh::setGridModel(GridModel* model) {
 }
 
 void TDBGridEh::syncColumns() {
-  if (!model_) return;
+  if (!model_ || syncing_) return;
   syncing_ = true;
   const int fixedCount = std::clamp(model_->fixedColumns(), 0, model_->columnCount());
   for (int c = 0; c < model_->columnCount(); ++c) {

@@ -927,6 +927,11 @@ std::vector<ResultPage> classedPages() {
        {"ZFJE00", "个人自付", 0}, {"GRZHZF", "个人帐户支付", 96}, {"TCJJZF", "统筹基金支付", 95}, {"SBGRZH", "商保个人帐户", 0},
        {"SBTCJJ", "商保统筹基金", 0}, {"JJZFE0", "保健基金支付", 0}, {"SYBXZF", "商业保险支付", 0}, {"SBZFE0", "商保支付", 0},
        {"BJZFE0", "保健支付", 0}, {"GFJE00", "减免金额", 0}, {"JZJE00", "记账金额", 0}, {"DBBCJE", "大病补充补偿金额", 115}});
+  // Each tab keeps its column choice under its own grid's name.
+  pages[TFrmZYSF_YBBRJS_RBBNEW::kCashiers].gridName = QStringLiteral("DBGridEh1");
+  pages[TFrmZYSF_YBBRJS_RBBNEW::kDetail].gridName = QStringLiteral("DBGridEh2");
+  pages[TFrmZYSF_YBBRJS_RBBNEW::kCentres].gridName = QStringLiteral("DBGridEh3");
+  pages[TFrmZYSF_YBBRJS_RBBNEW::kOutOfArea].gridName = QStringLiteral("DBGridEh6");
   // Every amount of the batch's lists as money.
   static const QStringList kAmounts = {"XMHJ00", "YBXJ00", "ZFJE00", "GRZHZF", "TCJJZF", "SBGRZH", "SBTCJJ", "JJZFE0",
                                        "SYBXZF", "SBZFE0", "BJZFE0", "JZJE00", "GFJE00", "DBBCJE", "RS0000"};

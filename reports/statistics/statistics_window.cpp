@@ -270,6 +270,7 @@ void TfrmStatisticsWindow::ShowPage(int page) {
   DbGridEhFilter1->ClearFilter();
   Result->setRows(pageRows_[size_t(page)]);
   Result->setColumns(pageColumns_[size_t(page)]);
+  if (!stats_.pages[size_t(page)].gridName.isEmpty()) DBGridEh1->setObjectName(stats_.pages[size_t(page)].gridName);
   if (stats_.runBatches) ApplyGridLayouts();
   if (stats_.pages[size_t(page)].rowColours) report_framework::ColourRows(*this, stats_.pages[size_t(page)].rowColours);
 }

@@ -65,6 +65,9 @@ struct ResultPage {
   // rows hold).
   std::function<void(const TfrmStatisticsWindow&, Database&, std::vector<GridColumnSpec>&)> adjustColumns;
   bool titleSort = false;  // a title click re-reads the page in the marked order
+  // The grid name the page's kept column choice goes under (the grid
+  // takes it while the page shows); empty: the grid's own.
+  QString gridName;
 };
 
 struct StatisticsSpec {

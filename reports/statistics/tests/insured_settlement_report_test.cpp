@@ -456,6 +456,11 @@ TEST_P(InsuredSettlementReportTest, TheClassedReportKeepsTheOperatorsColumns) {
   }
   auto w = opened();
   EXPECT_TRUE(w->DBGridEh1->isColumnHidden(w->Result->columnOfField(QStringLiteral("RS0000"))));
+  EXPECT_EQ(w->DBGridEh1->objectName(), QStringLiteral("DBGridEh3"));
+  // Another tab keeps its own columns, and no layout is taken for stale.
+  w->PageControl1->setCurrentIndex(TFrmZYSF_YBBRJS_RBBNEW::kOutOfArea);
+  EXPECT_FALSE(w->DBGridEh1->isColumnHidden(w->Result->columnOfField(QStringLiteral("RS0000"))));
+  EXPECT_FALSE(messages.sawText(QStringLiteral("该页面设置已失效")));
   Session() = saved;
 }
 
