@@ -11,8 +11,9 @@
 //                       the special diseases) and the select of the cashier
 //                       tab;
 //   BM_ClassedReport_*  医保病人结算报表(分类): its procedure and its four
-//                       tabs, against one GROUP BY insert by class and
-//                       centre and the selects of the four tabs.
+//                       tabs, against an INSERT ... SELECT of the same rows
+//                       (one a settlement with its class) and the selects
+//                       of the four tabs.
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
@@ -126,21 +127,42 @@ void BM_InsuredReport_Run(benchmark::State& state, Engine engine) {
 void BM_ClassedReport_Select(benchmark::State& state, Engine engine) {
   Database* db = bench::KeptDemoOrSkip(state, engine);
   if (!db) return;
+  const QString sums = QStringLiteral(
+      "sum(XMHJ00), sum(GHKS03), sum(GHKS04), sum(GHKS05), sum(GHKS06), sum(GHKS07), sum(GHKS08), sum(GHKS09), sum(GHKS95)");
   int rows = 0;
   for (auto _ : state) {
     const qint64 batch = db->nextVal(QStringLiteral("SQ_BM_GHKSTJ_ID0000"));
-    db->exec(QStringLiteral("insert into BM_GHKSTJ (ID0000, GHKS99, BEIZHU, GHRQ00, %1) select :b,"
-                            " case when C.SFXNH0 = '3' then 7 else cast(coalesce(nullif(C.TJFL00, ''), '8') as integer) end, C.TJFL00, C.YBMC00, %2 %3"
-                            " and D.FBBH00 = 3 group by C.SFXNH0, C.TJFL00, C.YBMC00")
-                 .arg(QLatin1String(kPayerColumns), QLatin1String(kPayerSums), QLatin1String(kSettlements)),
+    // The same rows the procedure writes: one a settlement with its class.
+    db->exec(QStringLiteral("insert into BM_GHKSTJ (ID0000, GHKS99, BEIZHU, GHRQ00, GHKS98, XMHJ00, GHKS03, GHKS04, GHKS05,"
+                            " GHKS06, GHKS07, GHKS08, GHKS09, GHKS95, GHKS96, GHKS97, GHKS01, GHKS02, GHKS10) select :b,"
+                            " case when C.SFXNH0 = '3' then 7 else cast(coalesce(nullif(C.TJFL00, ''), '8') as integer) end,"
+                            " C.TJFL00, C.YBMC00, 1, D.HJJE00, D.ZFJE00, D.GRZHZF, D.TCJJZF, D.SBGRZH, D.SBTCJJ, D.JZJE00,"
+                            " D.GFJE00, D.YBYL26, cast(D.JZRQ00 as integer), D.JZDH00, D.ZYID00, D.JZY000, F.DQBQ00 %1 and D.FBBH00 = 3")
+                 .arg(QLatin1String(kSettlements)),
              YearBinds(batch));
+    // Its four tabs: the centres, out of area, the patients and the cashiers.
     rows = 0;
     for (const char* groups : {"in (1, 2, 3, 4, 5, 6, 8, 11, 14)", "= 7"})
       rows += Select(*db,
-                     QStringLiteral("select GHKS99, BEIZHU, GHRQ00, sum(GHKS30), sum(GHKS88) from BM_GHKSTJ where ID0000 = :b"
-                                    " and GHKS99 %1 group by GHKS99, BEIZHU, GHRQ00 order by GHKS99, BEIZHU, GHRQ00")
-                         .arg(QLatin1String(groups)),
+                     QStringLiteral("select GHKS99, BEIZHU, GHRQ00, sum(GHKS98), %1 from BM_GHKSTJ where ID0000 = :b"
+                                    " and GHKS99 %2 group by GHKS99, BEIZHU, GHRQ00 order by GHKS99, BEIZHU, GHRQ00")
+                         .arg(sums, QLatin1String(groups)),
                      {{":b", batch}});
+    Select(*db,
+           QStringLiteral("select a.GHKS99, a.BEIZHU, a.GHRQ00, B.MRN000, B.YBKH00, B.XM0000, B.XB0000, D.BMMC00, %1, C.ZWXM00,"
+                          " a.GHKS96 from BM_GHKSTJ a left join ZY_BRXXB0 B on B.ZYID00 = a.GHKS01 left join BM_YGBM00 C"
+                          " on C.YGBH00 = a.GHKS02 left join BM_BMBM00 D on D.BMBH00 = a.GHKS10 where a.ID0000 = :b"
+                          " group by a.BEIZHU, a.GHRQ00, a.GHKS99, B.MRN000, B.YBKH00, B.XM0000, B.XB0000, D.BMMC00,"
+                          " C.ZWXM00, a.GHKS97, a.GHKS96 order by a.GHKS99, a.BEIZHU, a.GHRQ00, a.GHKS97, a.GHKS96")
+               .arg(sums),
+           {{":b", batch}});
+    Binds binds = YearBinds(batch);
+    binds.erase(binds.begin());
+    Select(*db,
+           QStringLiteral("select C.YBMC00, D.JZY000, sum(D.ZFJE00), sum(D.GRZHZF), sum(D.TCJJZF), sum(D.BRZJE0), sum(D.JZJE00) %1"
+                          " and D.FBBH00 = 3 group by C.YBMC00, D.JZY000")
+               .arg(QLatin1String(kSettlements)),
+           binds);
     db->rollback();
   }
   state.counters["rows"] = rows;

@@ -175,20 +175,16 @@ std::vector<InsuredSettlement> ReadInsuredSettlements(Database& db, const Insure
   return out;
 }
 
-int StatisticsClassGroup(const QString& statisticsClass, bool outOfArea) {
-  if (outOfArea) return 7;
-  const int n = statisticsClass.trimmed().toInt();
-  return n == 1 || n == 2 || n == 3 || n == 7 ? n : 8;
+QString StatisticsClassGroupSql() {
+  return QStringLiteral(
+      "(case when coalesce(C.SFXNH0, '0') = '3' then 7 when trim(coalesce(C.TJFL00, '')) in ('1', '2', '3', '7')"
+      " then cast(trim(C.TJFL00) as integer) else 8 end)");
 }
 
-QString StatisticsClassText(int group) {
-  switch (group) {
-    case 1: return QStringLiteral("职工医保");
-    case 2: return QStringLiteral("居民医保");
-    case 3: return QStringLiteral("新农合");
-    case 7: return QStringLiteral("异地医保");
-    default: return QStringLiteral("其他");
-  }
+QString StatisticsClassTextSql() {
+  return QStringLiteral("(case %1 when 1 then '职工医保' when 2 then '居民医保' when 3 then '新农合' when 7 then '异地医保'"
+                        " else '其他' end)")
+      .arg(StatisticsClassGroupSql());
 }
 
 }  // namespace his::income

@@ -92,10 +92,11 @@ struct InsuredSettlement {
 // meal and agency fees off the total and the cash part.
 std::vector<InsuredSettlement> ReadInsuredSettlements(Database& db, const InsuredSelection& s, bool deductMeals);
 
-// The statistics classes of insurance categories (IC_YBBRLB.TJFL00) and
-// their texts: 1 employees, 2 residents, 3 rural, 7 out of area; any other
-// (or none) 8.
-int StatisticsClassGroup(const QString& statisticsClass, bool outOfArea);
-QString StatisticsClassText(int group);
+// The statistics group of a settlement's insurance category (C), as SQL:
+// the out-of-area categories (SFXNH0 '3') 7, else the category's class
+// (TJFL00) 1 employees, 2 residents, 3 rural or 7 out of area; any other
+// (or none) 8. Its text: "职工医保", "居民医保", "新农合", "异地医保", "其他".
+QString StatisticsClassGroupSql();
+QString StatisticsClassTextSql();
 
 }  // namespace his::income

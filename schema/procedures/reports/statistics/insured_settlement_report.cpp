@@ -224,28 +224,23 @@ void classedBatch(ProcCall& c) {
   if (cls != QLatin1String("0") && cls != QLatin1String("1") && cls != QLatin1String("2") && cls != QLatin1String("3"))
     return c.fail(QStringLiteral("统计分类不正确!"), QStringLiteral("%1: TJLB00=%2").arg(name, cls));
   Database& db = c.db();
-  const std::vector<InsuredSettlement> rows = income::ReadInsuredSettlements(db, s, false);
   const qint64 batch = db.nextVal(QStringLiteral("SQ_BM_GHKSTJ_ID0000"));
-  const QStringList fields = {
-      QStringLiteral("ID0000"), QStringLiteral("GHKS99"), QStringLiteral("BEIZHU"), QStringLiteral("GHRQ00"), QStringLiteral("GHKS98"),
-      QStringLiteral("XMHJ00"), QStringLiteral("GHKS03"), QStringLiteral("GHKS04"), QStringLiteral("GHKS05"), QStringLiteral("GHKS06"),
-      QStringLiteral("GHKS07"), QStringLiteral("GHKS08"), QStringLiteral("GHKS09"), QStringLiteral("GHKS13"), QStringLiteral("GHKS14"),
-      QStringLiteral("GHKS15"), QStringLiteral("GHKS16"), QStringLiteral("GHKS95"), QStringLiteral("GHKS96"), QStringLiteral("GHKS97"),
-      QStringLiteral("GHKS01"), QStringLiteral("GHKS02"), QStringLiteral("GHKS10")};
-  std::vector<QVariantList> out;
-  for (const InsuredSettlement& r : rows) {
-    const int group = income::StatisticsClassGroup(r.statisticsClass, r.outOfArea);
-    if (cls != QLatin1String("0") && group != cls.toInt()) continue;
-    const Money* p = r.payers;
-    out.push_back({batch, group, income::StatisticsClassText(group), r.centreName, 1, p[income::kTotal].toVariant(),
-                   p[income::kCash].toVariant(), p[income::kAccount].toVariant(), p[income::kFund].toVariant(),
-                   p[income::kCommercialAccount].toVariant(), p[income::kCommercialFund].toVariant(),
-                   p[income::kBilled].toVariant(), p[income::kReduced].toVariant(), p[income::kCareFundPaid].toVariant(),
-                   p[income::kCommercialPaid].toVariant(), p[income::kCommercialFundPaid].toVariant(),
-                   p[income::kCareFund].toVariant(), p[income::kSeriousIllness].toVariant(), r.settledDay.toLongLong(),
-                   r.settlement, r.stay, r.operatorId, r.ward});
+  // One statement: the rows never leave the engine.
+  Binds binds{{QStringLiteral(":batch"), batch}};
+  const QString group = income::StatisticsClassGroupSql();
+  QString sql = QStringLiteral(
+                    "insert into BM_GHKSTJ (ID0000, GHKS99, BEIZHU, GHRQ00, GHKS98, XMHJ00, GHKS03, GHKS04, GHKS05, GHKS06,"
+                    " GHKS07, GHKS08, GHKS09, GHKS13, GHKS14, GHKS15, GHKS16, GHKS95, GHKS96, GHKS97, GHKS01, GHKS02, GHKS10)"
+                    " select :batch, %1, %2, C.YBMC00, 1, D.HJJE00, D.ZFJE00, D.GRZHZF, D.TCJJZF, D.SBGRZH, D.SBTCJJ, D.JZJE00,"
+                    " D.GFJE00, D.JJZFE0, D.SYBXZF, D.SBZFE0, D.BJZFE0, D.YBYL26, cast(D.JZRQ00 as integer), D.JZDH00,"
+                    " D.ZYID00, D.JZY000, F.DQBQ00")
+                    .arg(group, income::StatisticsClassTextSql());
+  sql += income::InsuredSettlementsFrom(s, binds);
+  if (cls != QLatin1String("0")) {
+    sql += QStringLiteral(" and %1 = :cls").arg(group);
+    binds.push_back({QStringLiteral(":cls"), cls.toInt()});
   }
-  income::InsertBatchRows(db, QStringLiteral("BM_GHKSTJ"), fields, out);
+  db.exec(sql, binds);
   succeed(c, batch);
 }
 

@@ -55,7 +55,7 @@
 // SP_ZY_YBBRJS_BB0NEW (fee category 3 only; as_TJLB00 "0" all, "1"
 // employees, "2" residents, "3" rural), a batch of BM_GHKSTJ, a row per
 // settlement: GHKS99 the category's statistics group (income::
-// StatisticsClassGroup, 7 out of area), BEIZHU its text, GHRQ00 the centre,
+// StatisticsClassGroupSql, 7 out of area), BEIZHU its text, GHRQ00 the centre,
 // GHKS98 1, XMHJ00 the total, GHKS03 cash, 04, 05, 06, 07, 08 billed, 09
 // reduced, 13 health-care fund payment, 14 commercial insurance, 15
 // commercial fund, 16 health-care fund, 95 serious illness, 96 the day
