@@ -169,6 +169,16 @@ int DaysInHospital(const QString& admitted, const QString& discharged, const QSt
   return int(std::max<qint64>(1, from.daysTo(to)));
 }
 
+QString OpenDaySql(const QString& dischargeColumn, const QString& reference) {
+  return QStringLiteral("case when %1 is null or trim(%1) = '' or %1 = '20991231' then %2 else %1 end")
+      .arg(dischargeColumn, reference);
+}
+
+QString StayDaysSql(const QString& admissionColumn, const QString& dischargeColumn, const QString& reference) {
+  const QString days = QStringLiteral("days_between(%1, %2)").arg(admissionColumn, OpenDaySql(dischargeColumn, reference));
+  return QStringLiteral("case when %1 < 1 then 1 else %1 end").arg(days);
+}
+
 QString ReceivablesSelect(const QString& key, const QString& from, const QString& to, const QString& condition, Binds& binds,
                           const QString& joins) {
   const QString charged = QStringLiteral("H.CZRQ00 || H.CZSJ00"), settled = QStringLiteral("J.JZRQ00 || J.JZSJ00");

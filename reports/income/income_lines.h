@@ -136,6 +136,11 @@ std::vector<int> ColumnRange(int first, int last);
 // its discharge and the period's last day, one at least. An empty first day
 // counts from the admission; an empty discharge, to the period's last day.
 int DaysInHospital(const QString& admitted, const QString& discharged, const QString& fromDay, const QString& toDay);
+// The day rule of a stay as SQL over the stored days (an open discharge is
+// null, blank or "20991231"): the discharge day, or the reference (a bind
+// or a column) while open; the days from the admission to it, one at least.
+QString OpenDaySql(const QString& dischargeColumn, const QString& reference);
+QString StayDaysSql(const QString& admissionColumn, const QString& dischargeColumn, const QString& reference);
 
 // The receivable charges of a period (two instants "YYYYMMDDHH:NN:SS"):
 // the charge lines (A, HJJE00) with their documents (H), stays (S) and

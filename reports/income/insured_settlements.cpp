@@ -1,8 +1,6 @@
 #include "reports/income/insured_settlements.h"
 
 #include <QRegularExpression>
-#include <QSqlQuery>
-#include <unordered_map>
 
 #include "reports/income/income_lines.h"
 
@@ -12,13 +10,6 @@ namespace {
 
 const QString kAllWards = QStringLiteral("所有病区");
 const QString kOutOfArea = QStringLiteral("异地医保");
-
-// The settlement's columns in Payer order (drugs and meals come from its items).
-const char* const kPayerColumns[] = {
-    "D.HJJE00", "D.ZFJE00", "D.GRZHZF", "D.TCJJZF", "D.SBGRZH", "D.SBTCJJ", "D.JZJE00", "D.GFJE00", "D.JJZFE0",
-    "D.SYBXZF", "D.SBZFE0", "D.BJZFE0", "D.GWYBZ0", "coalesce(D.YBYL01, 0) + coalesce(D.YBYL18, 0)", "D.YBYL05",
-    "D.FYBFY0", "D.YBYL26", "D.YBXJZF", "D.YPWQZF", "D.XMWQZF", "D.YPBFZF", "D.XMBFZF"};
-static_assert(sizeof(kPayerColumns) / sizeof(kPayerColumns[0]) == kDrugs, "a column for each payer read");
 
 }  // namespace
 
@@ -101,78 +92,38 @@ QString InsuredSettlementsFrom(const InsuredSelection& s, Binds& binds) {
   return sql;
 }
 
-int InsuredSettlement::days() const {
-  const QString to = discharged.trimmed().isEmpty() || discharged == QLatin1String("20991231") ? settledDay : discharged;
-  return DaysInHospital(admitted, to, QString(), to);
+QString InsuredSettlementRows(const InsuredSelection& s, Binds& binds, bool drugs, bool meals) {
+  const QString from = InsuredSettlementsFrom(s, binds);
+  const int where = from.indexOf(QStringLiteral(" where "));
+  return QStringLiteral(
+             "select D.JZDH00, D.ZYID00, D.BRID00, D.JZY000 CZY, coalesce(E.ZWXM00, E.XM0000, D.JZYXM0) CZYXM, C.YBMC00,"
+             " F.DQBQ00 BQ, W.BMMC00 BQMC, F.DQKS00 KS, K.BMMC00 KSMC, coalesce(%1, 1) TS, D.DBZBM0, F.DBZMC0, D.TSBZBH,"
+             " coalesce(D.HJJE00, 0) HJJE00, coalesce(D.ZFJE00, 0) ZFJE00, coalesce(D.GRZHZF, 0) GRZHZF,"
+             " coalesce(D.TCJJZF, 0) TCJJZF, coalesce(D.SBGRZH, 0) SBGRZH, coalesce(D.SBTCJJ, 0) SBTCJJ,"
+             " coalesce(D.JZJE00, 0) JZJE00, coalesce(D.GFJE00, 0) GFJE00, coalesce(D.JJZFE0, 0) JJZFE0,"
+             " coalesce(D.SYBXZF, 0) SYBXZF, coalesce(D.SBZFE0, 0) SBZFE0, coalesce(D.BJZFE0, 0) BJZFE0,"
+             " coalesce(D.GWYBZ0, 0) GWYBZ0, coalesce(D.YBYL01, 0) + coalesce(D.YBYL18, 0) MZJZJE,"
+             " coalesce(D.YBYL05, 0) YYZFJE, coalesce(D.FYBFY0, 0) QZFJE0, coalesce(D.YBYL26, 0) DBBCJE,"
+             " coalesce(D.YBXJZF, 0) YBXJZF, coalesce(D.YPWQZF, 0) YPWQZF, coalesce(D.XMWQZF, 0) XMWQZF,"
+             " coalesce(D.YPBFZF, 0) YPBFZF, coalesce(D.XMBFZF, 0) XMBFZF, %2 YPFY00, %3 HSFY00")
+             .arg(StayDaysSql(QStringLiteral("F.RYRQ00"), QStringLiteral("F.CYRQ00"), QStringLiteral("D.JZRQ00")),
+                  drugs ? QStringLiteral("coalesce((select sum(M.XMJE00) from ZY_JZMX00 M join BM_FPXM00 C"
+                                         " on C.BH0000 = M.XMBH00 where M.JZDH00 = D.JZDH00 and %1), 0)")
+                              .arg(DrugCondition(ItemLevel::Invoice))
+                        : QStringLiteral("0"),
+                  meals ? QStringLiteral("coalesce((select sum(M.XMJE00) from ZY_JZMX00 M where M.JZDH00 = D.JZDH00"
+                                         " and M.SFYLXM = 'N'), 0)")
+                        : QStringLiteral("0")) +
+         from.left(where) +
+         QStringLiteral(" left join BM_YGBM00 E on E.YGBH00 = D.JZY000 left join BM_BMBM00 W on W.BMBH00 = F.DQBQ00"
+                        " left join BM_BMBM00 K on K.BMBH00 = F.DQKS00") +
+         from.mid(where);
 }
 
-std::vector<InsuredSettlement> ReadInsuredSettlements(Database& db, const InsuredSelection& s, bool deductMeals) {
-  Binds binds;
-  QString sql = QStringLiteral(
-      "select D.JZDH00, D.ZYID00, D.BRID00, D.JZY000, coalesce(E.ZWXM00, E.XM0000, D.JZYXM0), F.DQBQ00, F.DQKS00,"
-      " W.BMMC00, K.BMMC00, C.YBMC00, C.YBZXLB, C.YBLB00, D.FBBH00, C.TJFL00, C.SFXNH0, D.DBZBM0, F.DBZMC0,"
-      " D.TSBZBH, F.RYRQ00, F.CYRQ00, D.JZRQ00");
-  for (const char* column : kPayerColumns) sql += QStringLiteral(", ") + QLatin1String(column);
-  const QString from = InsuredSettlementsFrom(s, binds);
-  sql += from.left(from.indexOf(QStringLiteral(" where ")));
-  sql += QStringLiteral(" left join BM_YGBM00 E on E.YGBH00 = D.JZY000"
-                        " left join BM_BMBM00 W on W.BMBH00 = F.DQBQ00"
-                        " left join BM_BMBM00 K on K.BMBH00 = F.DQKS00");
-  sql += from.mid(from.indexOf(QStringLiteral(" where ")));
-  sql += QStringLiteral(" order by D.JZDH00");
-  // The drugs and the meal and agency fees of the settlements by their
-  // items, read in one pass beside them.
-  std::unordered_map<qint64, std::pair<Money, Money>> byItems;
-  {
-    Binds itemBinds;
-    const QString items =
-        QStringLiteral("select M.JZDH00, sum(case when %1 then M.XMJE00 else 0 end),"
-                       " sum(case when M.SFYLXM = 'N' then M.XMJE00 else 0 end) from ZY_JZMX00 M"
-                       " left join BM_FPXM00 C on C.BH0000 = M.XMBH00 where M.JZDH00 in (select D.JZDH00 %2)"
-                       " group by M.JZDH00")
-            .arg(DrugCondition(ItemLevel::Invoice), InsuredSettlementsFrom(s, itemBinds));
-    QSqlQuery q = db.select(items, itemBinds);
-    while (q.next()) byItems[q.value(0).toLongLong()] = {Money::fromVariant(q.value(1)), Money::fromVariant(q.value(2))};
-    q.finish();
-  }
-  std::vector<InsuredSettlement> out;
-  QSqlQuery q = db.select(sql, binds);
-  while (q.next()) {
-    InsuredSettlement r;
-    r.settlement = q.value(0).toLongLong();
-    r.stay = q.value(1).toLongLong();
-    r.patient = q.value(2).toLongLong();
-    r.operatorId = q.value(3).toLongLong();
-    r.operatorName = q.value(4).toString().trimmed();
-    r.ward = q.value(5).toLongLong();
-    r.department = q.value(6).toLongLong();
-    r.wardName = q.value(7).toString().trimmed();
-    r.departmentName = q.value(8).toString().trimmed();
-    r.centreName = q.value(9).toString().trimmed();
-    r.centreCode = q.value(10).toString().trimmed();
-    r.category = q.value(11).toString().trimmed();
-    r.feeCategory = q.value(12).toInt();
-    r.statisticsClass = q.value(13).toString().trimmed();
-    r.outOfArea = q.value(14).toString().trimmed() == QLatin1String("3");
-    r.singleDisease = q.value(15).toString().trimmed();
-    r.singleDiseaseName = q.value(16).toString().trimmed();
-    r.specialDisease = q.value(17).toString().trimmed();
-    r.admitted = q.value(18).toString().trimmed();
-    r.discharged = q.value(19).toString().trimmed();
-    r.settledDay = q.value(20).toString().trimmed();
-    for (int p = 0; p < kDrugs; ++p) r.payers[p] = Money::fromVariant(q.value(21 + p));
-    if (const auto found = byItems.find(r.settlement); found != byItems.end()) {
-      r.payers[kDrugs] = found->second.first;
-      r.payers[kMeals] = found->second.second;
-    }
-    if (deductMeals) {
-      const Money meals = r.payers[kMeals];
-      for (Payer p : {kTotal, kCash}) r.payers[p] -= std::min(std::max(r.payers[p], Money()), meals);
-    }
-    out.push_back(std::move(r));
-  }
-  q.finish();
-  return out;
+QString DeductedSql(const QString& column, bool deductMeals) {
+  const QString c = QStringLiteral("S.") + column;
+  if (!deductMeals) return c;
+  return QStringLiteral("(%1 - case when %1 <= 0 then 0 when S.HSFY00 > %1 then %1 else S.HSFY00 end)").arg(c);
 }
 
 QString StatisticsClassGroupSql() {

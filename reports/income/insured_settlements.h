@@ -20,24 +20,31 @@
 // (IC_YBBRLB), F the stay (ZY_BRXXB0), G the operator's department
 // (BM_BMBM00). Every value reaches SQL as a bind.
 //
-// The payers of a settlement, as every tab reads them:
-//   total HJJE00; cash ZFJE00; personal account GRZHZF; pooled fund TCJJZF;
-//   commercial account SBGRZH and fund SBTCJJ; billed JZJE00; reduced GFJE00;
-//   health-care fund payment JJZFE0; commercial insurance SYBXZF;
-//   commercial fund SBZFE0; health-care fund BJZFE0; civil servant GWYBZ0;
-//   civil affairs YBYL01 + YBYL18; hospital YBYL05; fully self-paid FYBFY0;
-//   serious illness YBYL26; the insurer's cash YBXJZF; the insured subtotal
-//   the total less the cash; drugs the settlement's items of a drug class.
-// The meal and agency fees a settlement may deduct are its items not
-// printed on the invoice (ZY_JZMX00.SFYLXM 'N'): the total and the cash
-// part each lose them, never below nothing.
+// The rows of the selection (InsuredSettlementRows), one a settlement, as
+// every tab reads them:
+//   JZDH00, ZYID00, BRID00   the settlement, its stay and patient;
+//   CZY, CZYXM               the settling operator and name;
+//   YBMC00                   the insurance category's name;
+//   BQ, BQMC, KS, KSMC       the stay's present ward and department;
+//   TS                       the stay's days by the day rule, to its
+//                            discharge or else to the day settled;
+//   DBZBM0, DBZMC0, TSBZBH   the single disease (code, name), the special;
+//   HJJE00 total, ZFJE00 cash, GRZHZF personal account, TCJJZF pooled
+//   fund, SBGRZH and SBTCJJ commercial account and fund, JZJE00 billed,
+//   GFJE00 reduced, JJZFE0 health-care fund payment, SYBXZF commercial
+//   insurance, SBZFE0 commercial fund, BJZFE0 health-care fund, GWYBZ0
+//   civil servant, MZJZJE civil affairs (YBYL01 + YBYL18), YYZFJE hospital
+//   (YBYL05), QZFJE0 fully self-paid (FYBFY0), DBBCJE serious illness
+//   (YBYL26), YBXJZF the insurer's cash, YPWQZF, XMWQZF, YPBFZF, XMBFZF,
+//   YPFY00 drugs (the items of a drug class), HSFY00 the meal and agency
+//   fees (the items not on the invoice, ZY_JZMX00.SFYLXM 'N').
+// With the meals deducted (DeductedSql) the total and the cash part each
+// lose them, never below nothing.
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <vector>
 
 #include "core/db/database.h"
-#include "core/db/money.h"
 
 namespace his::income {
 
@@ -61,36 +68,13 @@ std::optional<QList<int>> FeeCategoryList(const QString& value);
 // " from ZY_JZB000 D join … where …" over the selection; binds appended.
 QString InsuredSettlementsFrom(const InsuredSelection& s, Binds& binds);
 
-// One settlement as the reports count it.
-enum Payer {
-  kTotal, kCash, kAccount, kFund, kCommercialAccount, kCommercialFund, kBilled, kReduced, kCareFundPaid,
-  kCommercialPaid, kCommercialFundPaid, kCareFund, kCivilServant, kCivilAffairs, kHospital, kFullySelfPaid,
-  kSeriousIllness, kInsurerCash, kDrugOutOfList, kItemOutOfList, kDrugPart, kItemPart, kDrugs, kMeals,
-  kPayerCount
-};
-
-struct InsuredSettlement {
-  qint64 settlement = 0, stay = 0, patient = 0;
-  qint64 operatorId = 0;
-  QString operatorName;
-  qint64 ward = 0, department = 0;
-  QString wardName, departmentName;
-  QString centreName, centreCode, category;
-  int feeCategory = 0;
-  QString statisticsClass;  // IC_YBBRLB.TJFL00
-  bool outOfArea = false;
-  QString singleDisease, singleDiseaseName, specialDisease;
-  QString admitted, discharged, settledDay;
-  Money payers[kPayerCount];
-  // The insured subtotal: the total less the cash part.
-  Money insured() const { return payers[kTotal] - payers[kCash]; }
-  // The days in hospital by the day rule, to the discharge, else to the day settled.
-  int days() const;
-};
-
-// The selected settlements, in settlement order; `deductMeals` takes the
-// meal and agency fees off the total and the cash part.
-std::vector<InsuredSettlement> ReadInsuredSettlements(Database& db, const InsuredSelection& s, bool deductMeals);
+// "select … from ZY_JZB000 D … where …": the rows above; binds appended.
+// YPFY00 and HSFY00 are read from the settlements' items only when asked
+// for (0 otherwise): each costs a look at every settlement's items.
+QString InsuredSettlementRows(const InsuredSelection& s, Binds& binds, bool drugs, bool meals);
+// A money column of those rows (alias S) less the meal and agency fees when
+// they are deducted.
+QString DeductedSql(const QString& column, bool deductMeals);
 
 // The statistics group of a settlement's insurance category (C), as SQL:
 // the out-of-area categories (SFXNH0 '3') 7, else the category's class

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "reports/income/income_lines.h"
+
 namespace his::statistics {
 
 int StayDays(const QDate& admission, const std::optional<QDate>& discharge, const QDate& reference) {
@@ -18,13 +20,11 @@ int KeptBedDays(const QDate& first, const std::optional<QDate>& last, const QDat
 }
 
 QString OpenDaySql(const QString& dischargeColumn, const QString& referenceBind) {
-  return QStringLiteral("case when %1 is null or trim(%1) = '' or %1 = '20991231' then %2 else %1 end")
-      .arg(dischargeColumn, referenceBind);
+  return income::OpenDaySql(dischargeColumn, referenceBind);
 }
 
 QString StayDaysSql(const QString& admissionColumn, const QString& dischargeColumn, const QString& referenceBind) {
-  const QString days = QStringLiteral("days_between(%1, %2)").arg(admissionColumn, OpenDaySql(dischargeColumn, referenceBind));
-  return QStringLiteral("case when %1 < 1 then 1 else %1 end").arg(days);
+  return income::StayDaysSql(admissionColumn, dischargeColumn, referenceBind);
 }
 
 QString InHospitalAtEndOfSql(const QString& admissionColumn, const QString& dischargeColumn, const QString& dayBind) {

@@ -1,12 +1,7 @@
 #include "schema/procedures/reports/statistics/insured_settlement_report.h"
 
 #include <QSqlQuery>
-#include <map>
-#include <set>
-#include <tuple>
-#include <vector>
 
-#include "core/db/money.h"
 #include "core/db/stored_proc.h"
 #include "reports/income/income_lines.h"
 #include "reports/income/insured_settlements.h"
@@ -16,10 +11,6 @@ namespace his::schema::procedures {
 
 namespace {
 
-using income::InsuredSettlement;
-using income::Payer;
-
-constexpr qint64 kTotalStay = 999999999;
 const QString kAllInsured = QStringLiteral("所有医保病人");
 
 // Reads the inputs every procedure of the report shares; false (the call
@@ -65,29 +56,23 @@ void succeed(ProcCall& c, qint64 batch) {
   c.set(QStringLiteral("as_SYSMSG"), QString());
 }
 
-// The value columns of the summary batch, each a payer of the settlement.
+// The value columns of the summary batch and the settlement column each sums.
 struct ValueColumn {
   const char* column;
-  Payer payer;
+  const char* field;
 };
 const ValueColumn kSummaryValues[] = {
-    {"GHKS88", income::kTotal}, {"GHKS03", income::kCash}, {"GHKS04", income::kAccount}, {"GHKS05", income::kFund},
-    {"GHKS06", income::kCommercialAccount}, {"GHKS07", income::kCommercialFund}, {"GHKS08", income::kBilled},
-    {"GHKS09", income::kReduced}, {"GHKS13", income::kCareFundPaid}, {"GHKS14", income::kCommercialPaid},
-    {"GHKS15", income::kCommercialFundPaid}, {"GHKS16", income::kCareFund}, {"GHKS19", income::kCivilServant},
-    {"GHKS21", income::kDrugOutOfList}, {"GHKS22", income::kItemOutOfList}, {"GHKS23", income::kDrugPart},
-    {"GHKS24", income::kItemPart}, {"GHKS25", income::kDrugs}, {"GHKS26", income::kCivilAffairs},
-    {"GHKS27", income::kHospital}, {"GHKS28", income::kFullySelfPaid}, {"GHKS31", income::kSeriousIllness}};
+    {"GHKS04", "GRZHZF"}, {"GHKS05", "TCJJZF"}, {"GHKS06", "SBGRZH"}, {"GHKS07", "SBTCJJ"}, {"GHKS08", "JZJE00"},
+    {"GHKS09", "GFJE00"}, {"GHKS13", "JJZFE0"}, {"GHKS14", "SYBXZF"}, {"GHKS15", "SBZFE0"}, {"GHKS16", "BJZFE0"},
+    {"GHKS19", "GWYBZ0"}, {"GHKS21", "YPWQZF"}, {"GHKS22", "XMWQZF"}, {"GHKS23", "YPBFZF"}, {"GHKS24", "XMBFZF"},
+    {"GHKS25", "YPFY00"}, {"GHKS26", "MZJZJE"}, {"GHKS27", "YYZFJE"}, {"GHKS28", "QZFJE0"}, {"GHKS31", "DBBCJE"}};
 
-struct Group {
-  QVariant dyid, text, remark, patient, operatorId, ward, department, stay;
-  std::map<qint64, int> days;  // each stay once
-  Money sums[income::kPayerCount];
-  void add(const InsuredSettlement& s) {
-    for (int p = 0; p < income::kPayerCount; ++p) sums[p] += s.payers[p];
-    int& d = days[s.stay];
-    d = std::max(d, s.days());
-  }
+// One kind of the summary batch: its key over the settlements' rows (S) and
+// the columns that carry it, written from the per-stay rows (T) of a key.
+struct SummaryKind {
+  int kind;
+  QStringList keys;  // S expressions, K1… in T
+  QString centre, remark, patient, operatorId, ward, department, stay;  // T expressions, or null
 };
 
 void summaryBatch(ProcCall& c) {
@@ -96,48 +81,71 @@ void summaryBatch(ProcCall& c) {
   bool deduct = false;
   if (!selectionOf(c, name, s, deduct)) return;
   Database& db = c.db();
-  const std::vector<InsuredSettlement> rows = income::ReadInsuredSettlements(db, s, deduct);
-  // Keyed by kind and the kind's key texts, in the order a map keeps them.
-  std::map<std::tuple<int, qint64, QString>, Group> groups;
-  Group total;
-  total.dyid = 2;
-  total.stay = kTotalStay;
-  total.text = QStringLiteral("合计");
-  for (const InsuredSettlement& r : rows) {
-    Group& cashier = groups[{1, r.operatorId, r.centreName}];
-    cashier.dyid = 1, cashier.operatorId = r.operatorId, cashier.remark = r.operatorName, cashier.text = r.centreName;
-    Group& stay = groups[{2, r.stay, QString()}];
-    if (stay.dyid.isNull()) stay.text = r.centreName;  // the centre of its first settlement
-    stay.dyid = 2, stay.stay = r.stay, stay.patient = r.patient, stay.remark = r.operatorName;
-    Group& ward = groups[{3, r.ward, r.centreName}];
-    ward.dyid = 3, ward.ward = r.ward, ward.remark = r.wardName, ward.text = r.centreName;
-    Group& centre = groups[{5, 0, r.centreName}];
-    centre.dyid = 5, centre.text = r.centreName;
-    Group& department = groups[{6, r.department, r.centreName}];
-    department.dyid = 6, department.department = r.department, department.remark = r.departmentName,
-    department.text = r.centreName;
-    for (Group* g : {&cashier, &stay, &ward, &centre, &department, &total}) g->add(r);
-  }
   const qint64 batch = db.nextVal(QStringLiteral("SQ_BM_GHKSTJ_ID0000"));
-  QStringList fields = {QStringLiteral("ID0000"), QStringLiteral("DYID00"), QStringLiteral("GHRQ00"), QStringLiteral("BEIZHU"),
-                        QStringLiteral("GHKS01"), QStringLiteral("GHKS02"), QStringLiteral("GHKS10"), QStringLiteral("GHKS12"),
-                        QStringLiteral("GHKS18"), QStringLiteral("GHKS30"), QStringLiteral("GHKS11"), QStringLiteral("XMHJ00"),
-                        QStringLiteral("GHKS29")};
-  for (const ValueColumn& v : kSummaryValues) fields << QLatin1String(v.column);
-  std::vector<QVariantList> out;
-  out.reserve(groups.size() + 1);
-  auto write = [&](const Group& g) {
-    int days = 0;
-    for (const auto& [stay, d] : g.days) days += d;
-    QVariantList v = {batch, g.dyid, g.text, g.remark, g.patient, g.operatorId, g.ward, g.department, g.stay,
-                      qint64(g.days.size()), days, (g.sums[income::kTotal] - g.sums[income::kCash]).toVariant(),
-                      Money().toVariant()};
-    for (const ValueColumn& c : kSummaryValues) v << g.sums[c.payer].toVariant();
-    out.push_back(std::move(v));
+  const QString null = QStringLiteral("null");
+  const SummaryKind kinds[] = {
+      {1, {"S.CZY", "S.YBMC00"}, "T.K2", "max(T.CZYXM)", null, "T.K1", null, null, null},
+      {2, {"S.ZYID00"}, "min(T.YBMC00)", "max(T.CZYXM)", "max(T.BRID00)", null, null, null, "T.K1"},
+      {3, {"S.BQ", "S.YBMC00"}, "T.K2", "max(T.BQMC)", null, null, "T.K1", null, null},
+      {5, {"S.YBMC00"}, "T.K1", null, null, null, null, null, null},
+      {6, {"S.KS", "S.YBMC00"}, "T.K2", "max(T.KSMC)", null, null, null, "T.K1", null},
+      // The total row of the stays.
+      {2, {}, "'合计'", null, null, null, null, null, "999999999"},
   };
-  for (const auto& [key, g] : groups) write(g);
-  if (!rows.empty()) write(total);
-  income::InsertBatchRows(db, QStringLiteral("BM_GHKSTJ"), fields, out);
+  QStringList columns = {"ID0000", "DYID00", "GHRQ00", "BEIZHU", "GHKS01", "GHKS02", "GHKS10", "GHKS12", "GHKS18",
+                         "GHKS30", "GHKS11", "XMHJ00", "GHKS29", "GHKS88", "GHKS03"};
+  for (const ValueColumn& v : kSummaryValues) columns << QLatin1String(v.column);
+  // The settlements once, as rows of kind 0 of the batch (gone at the end),
+  // their meals already deducted; every kind is summed from them.
+  {
+    QStringList values;
+    for (const ValueColumn& v : kSummaryValues) values << QStringLiteral("S.") + QLatin1String(v.field);
+    QStringList valueColumns;
+    for (const ValueColumn& v : kSummaryValues) valueColumns << QLatin1String(v.column);
+    Binds binds{{QStringLiteral(":batch"), batch}};
+    db.exec(QStringLiteral("insert into BM_GHKSTJ (ID0000, DYID00, GHKS18, GHKS01, GHKS02, BEIZHU, GHRQ00, GHKS10, BEIZH1,"
+                           " GHKS12, BEIZH2, GHKS11, GHKS88, GHKS03, %1) select :batch, 0, S.ZYID00, S.BRID00, S.CZY, S.CZYXM,"
+                           " S.YBMC00, S.BQ, S.BQMC, S.KS, S.KSMC, S.TS, %2, %3, %4 from (%5) S")
+                .arg(valueColumns.join(','), income::DeductedSql("HJJE00", deduct), income::DeductedSql("ZFJE00", deduct),
+                     values.join(','), income::InsuredSettlementRows(s, binds, true, deduct)),
+            binds);
+  }
+  QStringList kept;
+  for (const ValueColumn& v : kSummaryValues) kept << QStringLiteral("%1 %2").arg(QLatin1String(v.column), QLatin1String(v.field));
+  const QString settlements =
+      QStringLiteral("select GHKS18 ZYID00, GHKS01 BRID00, GHKS02 CZY, BEIZHU CZYXM, GHRQ00 YBMC00, GHKS10 BQ, BEIZH1 BQMC,"
+                     " GHKS12 KS, BEIZH2 KSMC, GHKS11 TS, GHKS88 HJJE00, GHKS03 ZFJE00, %1 from BM_GHKSTJ"
+                     " where ID0000 = :batch and DYID00 = 0")
+          .arg(kept.join(','));
+  for (const SummaryKind& k : kinds) {
+    // Per stay of a key first: its days once, its money summed.
+    QStringList keys, keyNames;
+    for (int i = 0; i < k.keys.size(); ++i) {
+      keys << k.keys[i] + QStringLiteral(" K%1").arg(i + 1);
+      keyNames << QStringLiteral("T.K%1").arg(i + 1);
+    }
+    QStringList inner = keys;
+    inner << QStringLiteral("S.ZYID00 Z") << QStringLiteral("max(S.TS) TS") << QStringLiteral("max(S.BRID00) BRID00")
+          << QStringLiteral("max(S.CZYXM) CZYXM") << QStringLiteral("max(S.BQMC) BQMC") << QStringLiteral("max(S.KSMC) KSMC")
+          << QStringLiteral("min(S.YBMC00) YBMC00") << QStringLiteral("sum(S.HJJE00) HJ") << QStringLiteral("sum(S.ZFJE00) XJ");
+    QStringList outer = {":batch", QString::number(k.kind), k.centre, k.remark.isEmpty() ? null : k.remark,
+                         k.patient.isEmpty() ? null : k.patient, k.operatorId.isEmpty() ? null : k.operatorId,
+                         k.ward.isEmpty() ? null : k.ward, k.department.isEmpty() ? null : k.department,
+                         k.stay.isEmpty() ? null : k.stay, "count(*)", "sum(T.TS)", "sum(T.HJ - T.XJ)", "0", "sum(T.HJ)",
+                         "sum(T.XJ)"};
+    for (const ValueColumn& v : kSummaryValues) {
+      inner << QStringLiteral("sum(S.%1) %1").arg(QLatin1String(v.field));
+      outer << QStringLiteral("sum(T.%1)").arg(QLatin1String(v.field));
+    }
+    QStringList innerGroup = k.keys;
+    innerGroup << QStringLiteral("S.ZYID00");
+    db.exec(QStringLiteral("insert into BM_GHKSTJ (%1) select %2 from (select %3 from (%4) S group by %5) T %6")
+                .arg(columns.join(','), outer.join(','), inner.join(','), settlements, innerGroup.join(','),
+                     keyNames.isEmpty() ? QStringLiteral("having count(*) > 0")
+                                        : QStringLiteral("group by ") + keyNames.join(',')),
+            {{QStringLiteral(":batch"), batch}});
+  }
+  db.exec(QStringLiteral("delete from BM_GHKSTJ where ID0000 = :batch and DYID00 = 0"), {{QStringLiteral(":batch"), batch}});
   succeed(c, batch);
 }
 
@@ -147,38 +155,29 @@ void settlementBatch(ProcCall& c) {
   bool deduct = false;
   if (!selectionOf(c, name, s, deduct)) return;
   Database& db = c.db();
-  const std::vector<InsuredSettlement> rows = income::ReadInsuredSettlements(db, s, deduct);
-  // The settlements' amounts by invoice item, read in one pass.
-  std::map<qint64, std::map<int, Money>> items;
-  {
-    Binds binds;
-    const QString sql = QStringLiteral(
-                            "select M.JZDH00, P.FPXMID, sum(M.XMJE00) from ZY_JZMX00 M join BM_FPXM00 P on P.BH0000 = M.XMBH00"
-                            " where M.JZDH00 in (select D.JZDH00 %1) group by M.JZDH00, P.FPXMID")
-                            .arg(income::InsuredSettlementsFrom(s, binds));
-    QSqlQuery q = db.select(sql, binds);
-    while (q.next()) {
-      const int item = q.value(1).toInt();
-      // Columns 21 to 99 carry items 1 to 79; the first two are the ward and days.
-      if (item < 1 || item > 79) continue;
-      items[q.value(0).toLongLong()][20 + item] += Money::fromVariant(q.value(2));
-    }
-    q.finish();
-  }
   const qint64 batch = db.nextVal(QStringLiteral("SQ_BM_YYSFTJ_ID0000"));
-  std::vector<income::CountedItemRow> out;
-  out.reserve(rows.size());
-  for (const InsuredSettlement& r : rows) {
-    std::map<int, Money> columns = items[r.settlement];
-    columns[1] = Money::fromCents(r.ward * 100);
-    columns[2] = Money::fromCents(qint64(r.days()) * 100);
-    out.push_back({{batch, r.settlement, r.payers[income::kTotal].toVariant(), r.payers[income::kDrugs].toVariant(),
-                    r.specialDisease.isEmpty() ? QVariant() : QVariant(r.specialDisease)},
-                   std::move(columns)});
+  // Each settlement with its items (M, their invoice items C) in one pass:
+  // columns 21 to 99 carry invoice items 1 to 79, the first two the ward and
+  // days; the drugs and the meals come from the same items.
+  QStringList items, sums;
+  for (int n = 1; n <= 79; ++n) {
+    items << QStringLiteral("SFXM%1").arg(20 + n);
+    sums << QStringLiteral("sum(case when C.FPXMID = %1 then M.XMJE00 end)").arg(n);
   }
-  income::InsertCountedItemRows(
-      db, {QStringLiteral("ID0000"), QStringLiteral("BMBH00"), QStringLiteral("XMHJ00"), QStringLiteral("YPHJ00"), QStringLiteral("BMMC00")},
-      out);
+  const QString meals = QStringLiteral("coalesce(sum(case when M.SFYLXM = 'N' then M.XMJE00 end), 0)");
+  const QString total = deduct ? QStringLiteral("S.HJJE00 - case when S.HJJE00 <= 0 then 0 when %1 > S.HJJE00 then S.HJJE00"
+                                                " else %1 end")
+                                     .arg(meals)
+                               : QStringLiteral("S.HJJE00");
+  Binds binds{{QStringLiteral(":batch"), batch}};
+  db.exec(QStringLiteral("insert into BM_YYSFTJ (ID0000, BMBH00, SFXM01, SFXM02, XMHJ00, YPHJ00, BMMC00, %1)"
+                         " select :batch, S.JZDH00, S.BQ, S.TS, %2, coalesce(sum(case when %3 then M.XMJE00 end), 0),"
+                         " case when S.TSBZBH = '' then null else S.TSBZBH end, %4 from (%5) S"
+                         " left join ZY_JZMX00 M on M.JZDH00 = S.JZDH00 left join BM_FPXM00 C on C.BH0000 = M.XMBH00"
+                         " group by S.JZDH00, S.BQ, S.TS, S.HJJE00, S.TSBZBH")
+              .arg(items.join(','), total, income::DrugCondition(income::ItemLevel::Invoice), sums.join(','),
+                   income::InsuredSettlementRows(s, binds, false, false)),
+          binds);
   succeed(c, batch);
 }
 
@@ -188,29 +187,21 @@ void diseaseBatch(ProcCall& c, bool special) {
   bool deduct = false;
   if (!selectionOf(c, name, s, deduct)) return;
   Database& db = c.db();
-  const std::vector<InsuredSettlement> rows = income::ReadInsuredSettlements(db, s, deduct);
   const qint64 batch = db.nextVal(QStringLiteral("SQ_BM_GHKSTJ_ID0000"));
-  const QStringList fields = {
-      QStringLiteral("ID0000"), QStringLiteral("DYID00"), QStringLiteral("GHKS18"), QStringLiteral("GHKS01"), QStringLiteral("GHKS02"),
-      QStringLiteral("GHKS10"), QStringLiteral("BEIZHU"), QStringLiteral("GHRQ00"), QStringLiteral("XMHJ00"), QStringLiteral("GHKS88"),
-      QStringLiteral("GHKS03"), QStringLiteral("GHKS04"), QStringLiteral("GHKS05"), QStringLiteral("GHKS06"), QStringLiteral("GHKS07"),
-      QStringLiteral("GHKS08"), QStringLiteral("GHKS09"), QStringLiteral("GHKS11"), QStringLiteral("GHKS12"), QStringLiteral("GHKS13"),
-      QStringLiteral("GHKS14"), QStringLiteral("GHKS17"), QStringLiteral("GHKS26"), QStringLiteral("GHKS27"), QStringLiteral("GHKS31")};
-  std::vector<QVariantList> out;
-  for (const InsuredSettlement& r : rows) {
-    const QString code = special ? r.specialDisease : r.singleDisease;
-    if (code.isEmpty() || code == QLatin1String("0")) continue;
-    const QString disease = special || r.singleDiseaseName.isEmpty() ? code : r.singleDiseaseName;
-    const Money* p = r.payers;
-    out.push_back({batch, r.stay, r.stay, r.patient, r.operatorId, r.ward, disease, r.centreName,
-                   p[income::kTotal].toVariant(), p[income::kTotal].toVariant(), p[income::kCash].toVariant(),
-                   p[income::kAccount].toVariant(), p[income::kFund].toVariant(), p[income::kCommercialAccount].toVariant(),
-                   p[income::kCommercialFund].toVariant(), p[income::kBilled].toVariant(), p[income::kInsurerCash].toVariant(),
-                   r.days(), p[income::kCareFundPaid].toVariant(), p[income::kFullySelfPaid].toVariant(),
-                   (p[income::kTotal] - p[income::kReduced]).toVariant(), p[income::kCivilServant].toVariant(),
-                   p[income::kCivilAffairs].toVariant(), p[income::kHospital].toVariant(), p[income::kSeriousIllness].toVariant()});
-  }
-  income::InsertBatchRows(db, QStringLiteral("BM_GHKSTJ"), fields, out);
+  const QString code = special ? QStringLiteral("S.TSBZBH") : QStringLiteral("S.DBZBM0");
+  const QString disease = special ? QStringLiteral("S.TSBZBH")
+                                  : QStringLiteral("case when coalesce(S.DBZMC0, '') <> '' then S.DBZMC0 else S.DBZBM0 end");
+  const QString total = income::DeductedSql("HJJE00", deduct);
+  Binds binds{{QStringLiteral(":batch"), batch}};
+  db.exec(QStringLiteral("insert into BM_GHKSTJ (ID0000, DYID00, GHKS18, GHKS01, GHKS02, GHKS10, BEIZHU, GHRQ00, XMHJ00,"
+                         " GHKS88, GHKS03, GHKS04, GHKS05, GHKS06, GHKS07, GHKS08, GHKS09, GHKS11, GHKS12, GHKS13, GHKS14,"
+                         " GHKS17, GHKS26, GHKS27, GHKS31)"
+                         " select :batch, S.ZYID00, S.ZYID00, S.BRID00, S.CZY, S.BQ, %1, S.YBMC00, %2, %2, %3, S.GRZHZF,"
+                         " S.TCJJZF, S.SBGRZH, S.SBTCJJ, S.JZJE00, S.YBXJZF, S.TS, S.JJZFE0, S.QZFJE0, %2 - S.GFJE00,"
+                         " S.GWYBZ0, S.MZJZJE, S.YYZFJE, S.DBBCJE from (%4) S where coalesce(trim(%5), '') not in ('', '0')")
+              .arg(disease, total, income::DeductedSql("ZFJE00", deduct), income::InsuredSettlementRows(s, binds, false, deduct),
+                   code),
+          binds);
   succeed(c, batch);
 }
 
