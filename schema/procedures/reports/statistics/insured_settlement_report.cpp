@@ -156,28 +156,48 @@ void settlementBatch(ProcCall& c) {
   if (!selectionOf(c, name, s, deduct)) return;
   Database& db = c.db();
   const qint64 batch = db.nextVal(QStringLiteral("SQ_BM_YYSFTJ_ID0000"));
-  // Each settlement with its items (M, their invoice items C) in one pass:
-  // columns 21 to 99 carry invoice items 1 to 79, the first two the ward and
-  // days; the drugs and the meals come from the same items.
+  // Each settlement with its items (M, their invoice items C): columns 21 to
+  // 99 carry invoice items 1 to 79, the first two the ward and days; the
+  // drugs and the meals come from the same items. SQLite sums each
+  // settlement's items before it joins them; PostgreSQL joins them straight
+  // (summed first, its plan walks the items again for every settlement).
+  const bool summedFirst = db.engine() == Engine::SQLite;
   QStringList items, sums;
   for (int n = 1; n <= 79; ++n) {
     items << QStringLiteral("SFXM%1").arg(20 + n);
-    sums << QStringLiteral("sum(case when C.FPXMID = %1 then M.XMJE00 end)").arg(n);
+    sums << (summedFirst ? QStringLiteral("sum(case when C.FPXMID = %1 then M.XMJE00 end) X%1").arg(n)
+                         : QStringLiteral("sum(case when C.FPXMID = %1 then M.XMJE00 end)").arg(n));
   }
-  const QString meals = QStringLiteral("coalesce(sum(case when M.SFYLXM = 'N' then M.XMJE00 end), 0)");
+  const QString drugs = QStringLiteral("sum(case when %1 then M.XMJE00 else 0 end)").arg(income::DrugCondition(income::ItemLevel::Invoice));
+  const QString mealSum = QStringLiteral("sum(case when M.SFYLXM = 'N' then M.XMJE00 else 0 end)");
+  const QString meals = summedFirst ? QStringLiteral("coalesce(I.HS, 0)") : QStringLiteral("coalesce(%1, 0)").arg(mealSum);
   const QString total = deduct ? QStringLiteral("S.HJJE00 - case when S.HJJE00 <= 0 then 0 when %1 > S.HJJE00 then S.HJJE00"
                                                 " else %1 end")
                                      .arg(meals)
                                : QStringLiteral("S.HJJE00");
   Binds binds{{QStringLiteral(":batch"), batch}};
-  db.exec(QStringLiteral("insert into BM_YYSFTJ (ID0000, BMBH00, SFXM01, SFXM02, XMHJ00, YPHJ00, BMMC00, %1)"
-                         " select :batch, S.JZDH00, S.BQ, S.TS, %2, coalesce(sum(case when %3 then M.XMJE00 end), 0),"
-                         " case when S.TSBZBH = '' then null else S.TSBZBH end, %4 from (%5) S"
-                         " left join ZY_JZMX00 M on M.JZDH00 = S.JZDH00 left join BM_FPXM00 C on C.BH0000 = M.XMBH00"
-                         " group by S.JZDH00, S.BQ, S.TS, S.HJJE00, S.TSBZBH")
-              .arg(items.join(','), total, income::DrugCondition(income::ItemLevel::Invoice), sums.join(','),
-                   income::InsuredSettlementRows(s, binds, false, false)),
-          binds);
+  const QString rows = income::InsuredSettlementRows(s, binds, false, false);
+  const QString head = QStringLiteral("insert into BM_YYSFTJ (ID0000, BMBH00, SFXM01, SFXM02, XMHJ00, YPHJ00, BMMC00, %1)"
+                                      " select :batch, S.JZDH00, S.BQ, S.TS, %2, ")
+                           .arg(items.join(','), total);
+  const QString special = QStringLiteral("case when S.TSBZBH = '' then null else S.TSBZBH end");
+  if (summedFirst) {
+    QStringList picked;
+    for (int n = 1; n <= 79; ++n) picked << QStringLiteral("I.X%1").arg(n);
+    // The same selection again for the items (its binds the same names and values).
+    const QString selected = income::InsuredSettlementsFrom(s, binds);
+    db.exec(head + QStringLiteral("coalesce(I.YP, 0), %1, %2 from (%3) S left join (select M.JZDH00, %4 YP, %5 HS, %6"
+                                  " from ZY_JZMX00 M left join BM_FPXM00 C on C.BH0000 = M.XMBH00 where M.JZDH00 in"
+                                  " (select D.JZDH00 %7) group by M.JZDH00) I on I.JZDH00 = S.JZDH00")
+                       .arg(special, picked.join(','), rows, drugs, mealSum, sums.join(','), selected),
+            binds);
+  } else {
+    db.exec(head + QStringLiteral("coalesce(%1, 0), %2, %3 from (%4) S left join ZY_JZMX00 M on M.JZDH00 = S.JZDH00"
+                                  " left join BM_FPXM00 C on C.BH0000 = M.XMBH00"
+                                  " group by S.JZDH00, S.BQ, S.TS, S.HJJE00, S.TSBZBH")
+                       .arg(drugs, special, sums.join(','), rows),
+            binds);
+  }
   succeed(c, batch);
 }
 
