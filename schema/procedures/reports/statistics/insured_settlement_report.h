@@ -1,8 +1,9 @@
 #pragma once
 // The insured patients' settlement report: four procedures that one run of
 // the report executes in turn, each leaving a batch, and the classed
-// report's one. Every one counts the settlements income::ReadInsuredSettlements
-// selects (reports/income/insured_settlements.h) from these inputs:
+// report's one, each summing in the engine the settlements
+// income::InsuredSettlementRows selects (reports/income/insured_settlements.h)
+// from these inputs:
 //
 //   as_KSRQ00, as_KSSJ00, as_JSRQ00, as_JSSJ00  the period;
 //   as_ZTJS00 / as_TJFS00  "1" by the insurer's discharge time, else by the
@@ -23,9 +24,10 @@
 // SP_ZY_YBBRJS_BB0000, a batch of BM_GHKSTJ with rows of five kinds (DYID00):
 //   1 a cashier in a centre   GHKS02 the operator, BEIZHU the name, GHRQ00 the centre
 //   2 a settled stay          GHKS18 the stay, GHKS01 the patient, BEIZHU
-//                             the operator of its last settlement, GHRQ00
-//                             its centre; GHKS18 999999999 the total row,
-//                             "合计" in GHRQ00
+//                             the operator who settled it (the last by name
+//                             of several), GHRQ00 its centre (the first by
+//                             name of several); GHKS18 999999999 the total
+//                             row, "合计" in GHRQ00
 //   3 a ward in a centre      GHKS10 the ward, BEIZHU its name, GHRQ00
 //   5 a centre                GHRQ00
 //   6 a department in a centre  GHKS12, BEIZHU its name, GHRQ00
