@@ -125,9 +125,6 @@ struct CountedItemRow {
   std::map<int, Money> columns;
 };
 void InsertCountedItemRows(Database& db, const QStringList& fields, const std::vector<CountedItemRow>& rows);
-// Rows of a batch written into `table`, a few hundred values a statement:
-// one value for each of the fields.
-void InsertBatchRows(Database& db, const QString& table, const QStringList& fields, const std::vector<QVariantList>& rows);
 // Column numbers first…last.
 std::vector<int> ColumnRange(int first, int last);
 

@@ -120,10 +120,13 @@ QString InsuredSettlementRows(const InsuredSelection& s, Binds& binds, bool drug
          from.mid(where);
 }
 
+QString MealsDeductedSql(const QString& amount, const QString& meals) {
+  return QStringLiteral("(%1 - case when %1 <= 0 then 0 when %2 > %1 then %1 else %2 end)").arg(amount, meals);
+}
+
 QString DeductedSql(const QString& column, bool deductMeals) {
   const QString c = QStringLiteral("S.") + column;
-  if (!deductMeals) return c;
-  return QStringLiteral("(%1 - case when %1 <= 0 then 0 when S.HSFY00 > %1 then %1 else S.HSFY00 end)").arg(c);
+  return deductMeals ? MealsDeductedSql(c, QStringLiteral("S.HSFY00")) : c;
 }
 
 QString StatisticsClassGroupSql() {

@@ -72,6 +72,9 @@ QString InsuredSettlementsFrom(const InsuredSelection& s, Binds& binds);
 // YPFY00 and HSFY00 are read from the settlements' items only when asked
 // for (0 otherwise): each costs a look at every settlement's items.
 QString InsuredSettlementRows(const InsuredSelection& s, Binds& binds, bool drugs, bool meals);
+// An amount less the meal and agency fees, never below nothing and never
+// by more than the amount: "(amount - …)"; both SQL expressions, not null.
+QString MealsDeductedSql(const QString& amount, const QString& meals);
 // A money column of those rows (alias S) less the meal and agency fees when
 // they are deducted.
 QString DeductedSql(const QString& column, bool deductMeals);

@@ -56,6 +56,13 @@ TfrmZYSF_YBBRJS_RBB000& report(const TfrmReportWindow& w) {
 QString day(const QDateEdit* d) { return d->date().toString(QStringLiteral("yyyyMMdd")); }
 QString time(const QTimeEdit* t) { return t->time().toString(QStringLiteral("HH:mm:ss")); }
 
+// A selection of the window's period, the rest at its defaults.
+income::InsuredSelection periodSelection(const TfrmReportWindow& w) {
+  income::InsuredSelection s;
+  s.fromDay = day(w.edFromDate), s.fromTime = time(w.edFromTime), s.toDay = day(w.edToDate), s.toTime = time(w.edToTime);
+  return s;
+}
+
 QString periodLine(const TfrmReportWindow& w) {
   return QStringLiteral("统计时间:") + w.edFromDate->date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
          time(w.edFromTime) + QStringLiteral(" 至 ") + w.edToDate->date().toString(QStringLiteral("yyyy-MM-dd")) +
@@ -162,12 +169,9 @@ void diseaseDetailCompose(const TfrmStatisticsWindow& w, QString& sql, Binds& bi
 void settlementsCompose(const TfrmStatisticsWindow& w, QString& sql, Binds& binds) {
   const TfrmZYSF_YBBRJS_RBB000& r = report(w);
   const bool deduct = r.deductMeals();
-  // A meal deduction never below nothing, never more than the amount.
   const auto less = [deduct](const QString& amount) {
-    if (!deduct) return QStringLiteral("coalesce(%1, 0)").arg(amount);
-    return QStringLiteral("(coalesce(%1, 0) - case when coalesce(%1, 0) <= 0 then 0 when coalesce(MEAL.N, 0) > %1"
-                          " then %1 else coalesce(MEAL.N, 0) end)")
-        .arg(amount);
+    const QString a = QStringLiteral("coalesce(%1, 0)").arg(amount);
+    return deduct ? income::MealsDeductedSql(a, QStringLiteral("coalesce(MEAL.N, 0)")) : a;
   };
   const QString days = QStringLiteral("case when coalesce(A.SFXM02, 0) = 0 then 1 else A.SFXM02 end");
   QStringList items, itemSums;
@@ -291,8 +295,7 @@ QString CategoryPayerSums() {
 // from the settlements themselves.
 void injuryCompose(const TfrmStatisticsWindow& w, QString& sql, Binds& binds) {
   const TfrmZYSF_YBBRJS_RBB000& r = report(w);
-  income::InsuredSelection s;
-  s.fromDay = day(w.edFromDate), s.fromTime = time(w.edFromTime), s.toDay = day(w.edToDate), s.toTime = time(w.edToTime);
+  income::InsuredSelection s = periodSelection(w);
   s.byDischarge = r.byDischarge();
   s.centre = r.centreText().trimmed();
   s.mainCentre = r.mainCentre();
@@ -546,7 +549,6 @@ StatisticsSpec insuredSpec(TfrmZYSF_YBBRJS_RBB000* self) {
   s.report.printCaption = QStringLiteral("打印列表");
   s.report.specialCaption = QStringLiteral("特殊打印");
   s.report.showCaption = QStringLiteral("显示(&O)");
-  s.report.printAlways = false;
   s.report.addControls = addControls;
   s.pages = pagesOf();
   s.runBatches = [self](TfrmStatisticsWindow&) { return self->Run(); };
@@ -862,8 +864,7 @@ ResultPage classedCentrePage(const char* caption, const char* groups, std::vecto
 
 // The cashiers' sums read from the settlements of fee category 3.
 void classedCashiersCompose(const TfrmStatisticsWindow& w, QString& sql, Binds& binds) {
-  income::InsuredSelection s;
-  s.fromDay = day(w.edFromDate), s.fromTime = time(w.edFromTime), s.toDay = day(w.edToDate), s.toTime = time(w.edToTime);
+  income::InsuredSelection s = periodSelection(w);
   s.byDischarge = Control<QCheckBox>(w, "chkSFSJRQ")->isChecked();
   s.centre = Control<QComboBox>(w, "edYBZXMC")->currentText().trimmed();
   s.branch = Control<TExpandComboBox>(w, "edYYJC00_")->currentValue();

@@ -171,10 +171,7 @@ void settlementBatch(ProcCall& c) {
   const QString drugs = QStringLiteral("sum(case when %1 then M.XMJE00 else 0 end)").arg(income::DrugCondition(income::ItemLevel::Invoice));
   const QString mealSum = QStringLiteral("sum(case when M.SFYLXM = 'N' then M.XMJE00 else 0 end)");
   const QString meals = summedFirst ? QStringLiteral("coalesce(I.HS, 0)") : QStringLiteral("coalesce(%1, 0)").arg(mealSum);
-  const QString total = deduct ? QStringLiteral("S.HJJE00 - case when S.HJJE00 <= 0 then 0 when %1 > S.HJJE00 then S.HJJE00"
-                                                " else %1 end")
-                                     .arg(meals)
-                               : QStringLiteral("S.HJJE00");
+  const QString total = deduct ? income::MealsDeductedSql(QStringLiteral("S.HJJE00"), meals) : QStringLiteral("S.HJJE00");
   Binds binds{{QStringLiteral(":batch"), batch}};
   const QString rows = income::InsuredSettlementRows(s, binds, false, false);
   const QString head = QStringLiteral("insert into BM_YYSFTJ (ID0000, BMBH00, SFXM01, SFXM02, XMHJ00, YPHJ00, BMMC00, %1)"
