@@ -283,16 +283,26 @@ class Filler {
     return rows.rows[row][column];
   }
 
+  // A mask shapes numbers; an empty value stays empty and a text such as
+  // "8.50[20%]" prints as it is.
+  static QString shaped(const QVariant& v, const LayoutItem& i) {
+    bool numeric = false;
+    v.toString().trimmed().toDouble(&numeric);
+    return i.format.isEmpty() || !numeric ? v.toString() : FormatNumber(v, i.format);
+  }
+
   QString fieldText(const LayoutItem& i, size_t row, size_t from, size_t to) const {
     FieldLookup& lookup = lookupOf(i);
     if (lookup.set) return lookup.value;
+    // "<set>.<column>": the first row of another data set the page was given
+    // (a one-row set of the print's heading values), in any band.
+    if (const int dot = i.data.indexOf(QLatin1Char('.')); dot > 0 && in_.subData) {
+      const auto found = in_.subData->find(i.data.left(dot).toLower());
+      if (found == in_.subData->cend() || found->rows.empty()) return {};
+      return shaped(cell(*found, 0, found->column(i.data.mid(dot + 1))), i);
+    }
     if (!i.data.isEmpty() && rows_ && row != noRow()) {
-      const QVariant v = cell(*rows_, row, columnIn(lookup.data, *rows_, i.data));
-      // A mask shapes numbers; an empty value stays empty and a text such as
-      // "8.50[20%]" prints as it is.
-      bool numeric = false;
-      v.toString().trimmed().toDouble(&numeric);
-      return i.format.isEmpty() || !numeric ? v.toString() : FormatNumber(v, i.format);
+      return shaped(cell(*rows_, row, columnIn(lookup.data, *rows_, i.data)), i);
     }
     if (!i.sum.isEmpty()) {
       Money total;

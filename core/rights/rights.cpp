@@ -42,6 +42,13 @@ QString RightKeyOfAction(const QString& actionName) {
   return cut < 0 ? actionName : actionName.left(cut);
 }
 
+bool HoldsCommand(Database& db, const QString& actionName) {
+  const QString key = RightKeyOfAction(actionName).toUpper();
+  for (const ModuleRow& r : GrantedModules(db, Session().OperatorId, Session().SystemCode))
+    if (r.internal.toUpper() == key) return true;
+  return false;
+}
+
 bool HoldsModuleRight(Database& db, const QString& systemCode, int operatorId, const QString& moduleCode) {
   QSqlQuery q = db.select(
       " select MKDM00,MKNBMC from XT_XTMK00 where XTDM00=:xt1 and MKDM00=:code and ( "

@@ -38,6 +38,10 @@ QList<ModuleRow> GrantedModules(Database& db, int operatorId, const QString& sys
 // The rights key of an action's name: the name cut before its first "(",
 // or failing that its first "&".
 QString RightKeyOfAction(const QString& actionName);
+// Whether the session's operator holds the module of a command (its rights
+// key among his granted modules' internal names), as the main window
+// enables it. Throws DbError.
+bool HoldsCommand(Database& db, const QString& actionName);
 // True when the operator holds the module through one of the groups. Throws DbError.
 bool HoldsModuleRight(Database& db, const QString& systemCode, int operatorId, const QString& moduleCode);
 // The same for the session's operator and system.

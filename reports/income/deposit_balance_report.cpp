@@ -164,14 +164,6 @@ std::vector<ListedColumn> columnsOf(View v, bool footerRow) {
           {"BQJC00", "本期结存", 89, sum, ""}};
 }
 
-// Whether the operator holds the module of a command.
-bool mayOpen(Database& db, const char* action) {
-  const QString key = RightKeyOfAction(QString::fromLatin1(action)).toUpper();
-  for (const ModuleRow& r : GrantedModules(db, Session().OperatorId, Session().SystemCode))
-    if (r.internal.toUpper() == key) return true;
-  return false;
-}
-
 QString titleOf(const TfrmReportWindow& w) {
   const QString kind = Control<TExpandComboBox>(w, "edTJLB00")->currentText().trimmed();
   return Session().HospitalShortName +
@@ -264,7 +256,7 @@ ReportSpec DepositBalanceSpec() {
     if (zyh.trimmed().isEmpty()) return;
     bool allowed = false;
     try {
-      allowed = mayOpen(w.db(), "Action_BB_YJJMXZ");
+      allowed = HoldsCommand(w.db(), QStringLiteral("Action_BB_YJJMXZ"));
       w.db().rollback();
     } catch (const DbError& e) {
       w.db().rollback();

@@ -5,6 +5,9 @@
 #include "reports/statistics/admission_discharge_query.h"
 #include "reports/statistics/charge_ledger_window.h"
 #include "reports/statistics/charge_summary_window.h"
+#include "reports/statistics/insured_charge_query.h"
+#include "reports/statistics/insured_cost_monitor.h"
+#include "reports/statistics/insured_over_limit.h"
 #include "reports/statistics/insured_settlement_report.h"
 #include "reports/statistics/stay_charge_statistics.h"
 #include "reports/statistics/stay_lists.h"
@@ -28,6 +31,9 @@ void RegisterStatisticsForms() {
   RegisterForm("TFrmZYSF_BB_BQWJSFY", [] { return NewUnsettledChargesReport(HisDb()); });
   RegisterForm("TfrmZYSF_YBBRJS_RBB000", [] { return new TfrmZYSF_YBBRJS_RBB000(HisDb()); });
   RegisterForm("TFrmZYSF_YBBRJS_RBBNEW", [] { return new TFrmZYSF_YBBRJS_RBBNEW(HisDb()); });
+  RegisterForm("TfrmZYSF_YBBRFYJK", [] { return new TfrmZYSF_YBBRFYJK(HisDb()); });
+  RegisterForm("TFrmZYSF_YBBRFYCJCX", [] { return new TFrmZYSF_YBBRFYCJCX(HisDb()); });
+  RegisterForm("TfrmZYSF_ZYYBBRFYCX", [] { return new TfrmZYSF_ZYYBBRFYCX(HisDb()); });
   RegisterForm("TfrmZYSF_ZYBRFY_TJ0000", [] { return new TfrmZYSF_ZYBRFY_TJ0000(HisDb()); });
 }
 
