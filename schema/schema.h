@@ -194,6 +194,9 @@ void seedStayChargesDemo(Database& db);
 // This month's insured settlements of every scheme the insured settlement
 // reports tell apart (schema/seed/insured_settlement_seed.cpp).
 void seedInsuredSettlementDemo(Database& db);
+// The insured stays in hospital the insured cost windows watch: at, over and
+// a cent below the ceilings and limits (schema/seed/insured_costs_seed.cpp).
+void seedInsuredCostsDemo(Database& db);
 
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors

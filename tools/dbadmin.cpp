@@ -302,6 +302,7 @@ int main(int argc, char** argv) {
       his::schema::seedStayStatisticsDemo(db);
       his::schema::seedStayChargesDemo(db);
       his::schema::seedInsuredSettlementDemo(db);
+      his::schema::seedInsuredCostsDemo(db);
       out << "demo data in place\n";
       if (scaled) {
         ProgressLine progress;

@@ -33,8 +33,8 @@ TfrmZYSF_ZYYBBRFYCX& query(const TfrmReportWindow& w) {
   return const_cast<TfrmZYSF_ZYYBBRFYCX&>(static_cast<const TfrmZYSF_ZYYBBRFYCX&>(w));
 }
 
+// The inputs, found again by their names once the window is built.
 void addControls(TfrmReportWindow& w, QBoxLayout* box) {
-  auto& q = query(w);
   QWidget* g = w.GroupBox1;
   auto* row = new QHBoxLayout;
   const auto labelled = [&](const QString& caption, QWidget* input) {
@@ -43,15 +43,15 @@ void addControls(TfrmReportWindow& w, QBoxLayout* box) {
     row->addWidget(label);
     row->addWidget(input);
   };
-  q.EcbBQMC = new TExpandComboBox(g);
-  q.EcbBQMC->setObjectName(QStringLiteral("EcbBQMC"));
-  labelled(QStringLiteral("病区名称："), q.EcbBQMC);
-  q.edZYH = new QLineEdit(g);
-  q.edZYH->setObjectName(QStringLiteral("edZYH"));
-  labelled(QStringLiteral("住 院 号："), q.edZYH);
-  q.EcbYBZX = new TExpandComboBox(g);
-  q.EcbYBZX->setObjectName(QStringLiteral("EcbYBZX"));
-  labelled(QStringLiteral("医保中心："), q.EcbYBZX);
+  auto* ward = new TExpandComboBox(g);
+  ward->setObjectName(QStringLiteral("EcbBQMC"));
+  labelled(QStringLiteral("病区名称："), ward);
+  auto* number = new QLineEdit(g);
+  number->setObjectName(QStringLiteral("edZYH"));
+  labelled(QStringLiteral("住 院 号："), number);
+  auto* centre = new TExpandComboBox(g);
+  centre->setObjectName(QStringLiteral("EcbYBZX"));
+  labelled(QStringLiteral("医保中心："), centre);
   auto* kinds = new QButtonGroup(g);
   const auto radio = [&](const QString& caption, const char* name) {
     auto* b = new QRadioButton(caption, g);
@@ -60,10 +60,9 @@ void addControls(TfrmReportWindow& w, QBoxLayout* box) {
     row->addWidget(b);
     return b;
   };
-  q.RBquanbu = radio(QStringLiteral("全部"), "RBquanbu");
-  q.RByibao = radio(QStringLiteral("医保病人"), "RByibao");
-  q.RBNH = radio(QStringLiteral("农合病人"), "RBNH");
-  q.RBquanbu->setChecked(true);
+  radio(QStringLiteral("全部"), "RBquanbu")->setChecked(true);
+  radio(QStringLiteral("医保病人"), "RByibao");
+  radio(QStringLiteral("农合病人"), "RBNH");
   box->insertLayout(0, row);
 }
 
@@ -144,6 +143,12 @@ QString time(const QTimeEdit* t) { return t->time().toString(QStringLiteral("HH:
 TfrmZYSF_ZYYBBRFYCX::TfrmZYSF_ZYYBBRFYCX(Database& db, QWidget* parent)
     : TfrmStatisticsWindow(db, chargeQuerySpec(this), parent) {
   setObjectName(QStringLiteral("frmZYSF_ZYYBBRFYCX"));
+  EcbBQMC = rf::Control<TExpandComboBox>(*this, "EcbBQMC");
+  EcbYBZX = rf::Control<TExpandComboBox>(*this, "EcbYBZX");
+  edZYH = rf::Control<QLineEdit>(*this, "edZYH");
+  RBquanbu = rf::Control<QRadioButton>(*this, "RBquanbu");
+  RByibao = rf::Control<QRadioButton>(*this, "RByibao");
+  RBNH = rf::Control<QRadioButton>(*this, "RBNH");
   BtnQuery->setText(QStringLiteral("查询(&U)"));
   BtnPrint->setObjectName(QStringLiteral("BtnFR3"));
   DtpKSRQ = edFromDate;

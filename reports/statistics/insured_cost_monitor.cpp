@@ -38,32 +38,31 @@ QString patientsOf(const TfrmReportWindow& w, Binds& binds) {
       " and coalesce(S.BRZT00, '') <> '9' and E.YBMC00 = :lvYBMC00");
 }
 
+// The inputs and panels, found again by their names once the window is built.
 void addControls(TfrmReportWindow& w, QBoxLayout* box) {
-  auto& m = monitor(w);
   auto* row = new QHBoxLayout;
   auto* label = new QLabel(QStringLiteral("医保类别"), w.GroupBox1);
-  m.edYBZXMC = new QComboBox(w.GroupBox1);
-  m.edYBZXMC->setObjectName(QStringLiteral("edYBZXMC"));
-  m.edYBZXMC->setMinimumWidth(160);
-  label->setBuddy(m.edYBZXMC);
+  auto* category = new QComboBox(w.GroupBox1);
+  category->setObjectName(QStringLiteral("edYBZXMC"));
+  category->setMinimumWidth(160);
+  label->setBuddy(category);
   row->addWidget(label);
-  row->addWidget(m.edYBZXMC);
+  row->addWidget(category);
   box->insertLayout(0, row);
 }
 
 void addStatusBar(TfrmReportWindow& w, QBoxLayout* box) {
-  auto& m = monitor(w);
   auto* bar = new QStatusBar(&w);
   bar->setObjectName(QStringLiteral("StatusBar1"));
   bar->setSizeGripEnabled(false);
   const char* const texts[] = {"医保限额", "40000.00", "该类别的医保病人平均费用: "};
   const int widths[] = {60, 80, 0};
   for (int i = 0; i < 3; ++i) {
-    m.StatusPanel[i] = new QLabel(QString::fromUtf8(texts[i]), bar);
-    m.StatusPanel[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-    m.StatusPanel[i]->setAlignment(Qt::AlignCenter);
-    if (widths[i] > 0) m.StatusPanel[i]->setMinimumWidth(widths[i]);
-    bar->addWidget(m.StatusPanel[i], widths[i] > 0 ? 0 : 1);
+    auto* panel = new QLabel(QString::fromUtf8(texts[i]), bar);
+    panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+    panel->setAlignment(Qt::AlignCenter);
+    if (widths[i] > 0) panel->setMinimumWidth(widths[i]);
+    bar->addWidget(panel, widths[i] > 0 ? 0 : 1);
   }
   box->addWidget(bar);
 }
@@ -141,6 +140,8 @@ StatisticsSpec monitorSpec(TfrmZYSF_YBBRFYJK* self) {
 
 TfrmZYSF_YBBRFYJK::TfrmZYSF_YBBRFYJK(Database& db, QWidget* parent) : TfrmStatisticsWindow(db, monitorSpec(this), parent) {
   setObjectName(QStringLiteral("frmZYSF_YBBRFYJK"));
+  edYBZXMC = rf::Control<QComboBox>(*this, "edYBZXMC");
+  for (int i = 0; i < 3; ++i) StatusPanel[i] = findChild<QLabel*>(QStringLiteral("StatusPanel%1").arg(i));
   BtnQuery->setText(QStringLiteral("统计(&U)"));
   PageControl1->setCurrentIndex(kPatients);
 }

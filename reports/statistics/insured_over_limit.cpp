@@ -32,15 +32,11 @@ const QString kAllWards = QStringLiteral("所有病区");
 const QString kOrdinaryLimit = QStringLiteral("ZS_YBBRFYTSJE");
 const QString kRuralLimit = QStringLiteral("ZS_NBBRFYTSJE");
 
-TFrmZYSF_YBBRFYCJCX& window(const TfrmReportWindow& w) {
-  return const_cast<TFrmZYSF_YBBRFYCJCX&>(static_cast<const TFrmZYSF_YBBRFYCJCX&>(w));
-}
-
 QString day(const QDateEdit* d) { return d->date().toString(QStringLiteral("yyyyMMdd")); }
 QString shownDay(const QDateEdit* d) { return d->date().toString(QStringLiteral("yyyy-MM-dd")); }
 
+// The inputs, found again by their names once the window is built.
 void addControls(TfrmReportWindow& w, QBoxLayout* box) {
-  auto& f = window(w);
   QWidget* g = w.GroupBox1;
   auto* row = new QHBoxLayout;
   const auto labelled = [&](const QString& caption, QWidget* input) {
@@ -61,30 +57,26 @@ void addControls(TfrmReportWindow& w, QBoxLayout* box) {
     e->setMaximumWidth(90);
     return e;
   };
-  f.EcbBQMC = new TExpandComboBox(g);
-  f.EcbBQMC->setObjectName(QStringLiteral("EcbBQMC"));
-  f.EcbBQMC->setEditable(true);
-  labelled(QStringLiteral("病 区 名 称："), f.EcbBQMC);
-  f.edtZYH = edit("edtZYH");
-  labelled(QStringLiteral("住院号:"), f.edtZYH);
-  f.EdtCWH = edit("EdtCWH");
-  labelled(QStringLiteral("床位号:"), f.EdtCWH);
-  f.chk_DZX = check(QStringLiteral("医保大中心"), "chk_DZX");
-  f.edYBZXMC = new TExpandComboBox(g);
-  f.edYBZXMC->setObjectName(QStringLiteral("edYBZXMC"));
-  f.edYBZXMC->setMinimumWidth(140);
-  row->addWidget(f.edYBZXMC);
+  auto* ward = new TExpandComboBox(g);
+  ward->setObjectName(QStringLiteral("EcbBQMC"));
+  ward->setEditable(true);
+  labelled(QStringLiteral("病 区 名 称："), ward);
+  labelled(QStringLiteral("住院号:"), edit("edtZYH"));
+  labelled(QStringLiteral("床位号:"), edit("EdtCWH"));
+  check(QStringLiteral("医保大中心"), "chk_DZX");
+  auto* centre = new TExpandComboBox(g);
+  centre->setObjectName(QStringLiteral("edYBZXMC"));
+  centre->setMinimumWidth(140);
+  row->addWidget(centre);
   box->insertLayout(0, row);
   auto* second = new QHBoxLayout;
   row = second;
-  f.chkRYRQ = check(QStringLiteral("入院日期"), "chkRYRQ");
-  f.chkCYRQ = check(QStringLiteral("出院日期"), "chkCYRQ");
-  f.chkYBFYZE = check(QStringLiteral("医保费用总额>="), "chkYBFYZE");
-  f.EdtYBFYZE = edit("EdtYBFYZE");
-  row->addWidget(f.EdtYBFYZE);
-  f.chkNBFYZE = check(QStringLiteral("农保费用总额>="), "chkNBFYZE");
-  f.EdtNBFYZE = edit("EdtNBFYZE");
-  row->addWidget(f.EdtNBFYZE);
+  check(QStringLiteral("入院日期"), "chkRYRQ");
+  check(QStringLiteral("出院日期"), "chkCYRQ");
+  check(QStringLiteral("医保费用总额>="), "chkYBFYZE");
+  row->addWidget(edit("EdtYBFYZE"));
+  check(QStringLiteral("农保费用总额>="), "chkNBFYZE");
+  row->addWidget(edit("EdtNBFYZE"));
   row->addStretch();
   box->insertLayout(1, second);
 }
@@ -151,6 +143,17 @@ StatisticsSpec overLimitSpec(TFrmZYSF_YBBRFYCJCX* self) {
 TFrmZYSF_YBBRFYCJCX::TFrmZYSF_YBBRFYCJCX(Database& db, QWidget* parent)
     : TfrmStatisticsWindow(db, overLimitSpec(this), parent) {
   setObjectName(QStringLiteral("FrmZYSF_YBBRFYCJCX"));
+  EcbBQMC = rf::Control<TExpandComboBox>(*this, "EcbBQMC");
+  edYBZXMC = rf::Control<TExpandComboBox>(*this, "edYBZXMC");
+  edtZYH = rf::Control<QLineEdit>(*this, "edtZYH");
+  EdtCWH = rf::Control<QLineEdit>(*this, "EdtCWH");
+  EdtYBFYZE = rf::Control<QLineEdit>(*this, "EdtYBFYZE");
+  EdtNBFYZE = rf::Control<QLineEdit>(*this, "EdtNBFYZE");
+  chkRYRQ = rf::Control<QCheckBox>(*this, "chkRYRQ");
+  chkCYRQ = rf::Control<QCheckBox>(*this, "chkCYRQ");
+  chk_DZX = rf::Control<QCheckBox>(*this, "chk_DZX");
+  chkYBFYZE = rf::Control<QCheckBox>(*this, "chkYBFYZE");
+  chkNBFYZE = rf::Control<QCheckBox>(*this, "chkNBFYZE");
   BtnQuery->setText(QStringLiteral("统计"));
   BtnQuery->setObjectName(QStringLiteral("btnBtnQuery"));
   BtnTSDY->setObjectName(QStringLiteral("btnBtnTSDY"));
@@ -319,14 +322,16 @@ void TFrmZYSF_YBBRFYCJCX::Compose(QString& sql, Binds& binds) const {
   // Each stay against its own scheme's limit; an unticked limit lets every
   // stay of its scheme pass.
   const QString rural = QStringLiteral("coalesce(E.SFXNH0, '') = '1'");
-  const QString ordinaryTest = chkYBFYZE->isChecked()
-                                   ? QStringLiteral(" and coalesce(F.FYZJE0, 0) >= ") + bind(":lvOrdinary", amountOf(EdtYBFYZE)->toVariant())
-                                   : QString();
-  const QString ruralTest = chkNBFYZE->isChecked()
-                                ? QStringLiteral(" and coalesce(F.FYZJE0, 0) >= ") + bind(":lvRural", amountOf(EdtNBFYZE)->toVariant())
-                                : QString();
+  // A number against a number on both engines (SQLite puts any text above
+  // every number), the sum's floating noise rounded away.
+  const auto atLeast = [&](const char* name, const QLineEdit* amount) {
+    return QStringLiteral(" and round(coalesce(F.FYZJE0, 0), 4) >= cast(%1 as numeric(14, 4))")
+        .arg(bind(name, amountOf(amount)->toVariant()));
+  };
+  const QString ordinaryTest = chkYBFYZE->isChecked() ? atLeast(":lvOrdinary", EdtYBFYZE) : QString();
+  const QString ruralTest = chkNBFYZE->isChecked() ? atLeast(":lvRural", EdtNBFYZE) : QString();
   sql += QStringLiteral(" and ((not %1%2) or (%1%3))").arg(rural, ordinaryTest, ruralTest);
-  sql += QStringLiteral(" order by W.BMMC00, S.RYCWH0");
+  sql += QStringLiteral(" order by W.BMMC00, S.RYCWH0, S.ZYH000");
 }
 
 GridRowSet TFrmZYSF_YBBRFYCJCX::Read(Database& db, const QString& sql, const Binds& binds) const {
@@ -378,7 +383,7 @@ void TFrmZYSF_YBBRFYCJCX::DBGridEh1DblClick() {
   if (Result->shownRowCount() == 0) return;
   const QString number = CurrentValue(QStringLiteral("ZYH000")).trimmed();
   try {
-    const bool allowed = Session().OperatorId == 0 || HoldsCommand(db(), QStringLiteral("Action_CX_BRFYLSCX"));
+    const bool allowed = HoldsCommand(db(), QStringLiteral("Action_CX_BRFYLSCX"));
     db().rollback();
     if (!allowed) {
       ShowInfoBox(QStringLiteral("您没有使用住院病人医嘱查询的权限！"));
