@@ -40,7 +40,11 @@
 #include "reports/income/deposit_holding_forms.h"
 #include "reports/statistics/statistics_window.h"
 #include "reports/statistics/account_statistics.h"
+#include "reports/statistics/insured_charge_query.h"
+#include "reports/statistics/insured_cost_monitor.h"
+#include "reports/statistics/insured_over_limit.h"
 #include "reports/statistics/insured_settlement_report.h"
+#include "core/rights/form_registry.h"
 #include "reports/statistics/stay_charge_statistics.h"
 #include "reports/statistics/ward_patient_charges.h"
 #include "charges/charge_detail_form.h"
@@ -2352,6 +2356,112 @@ TEST_P(ReportDesks, TheInsuredSettlementReportsFromTheMenu) {
     }
     HIS_STEP(exitProgram(c));
   });
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
+// The insurance office's three cost windows on the demo's insured stays in
+// hospital: the monitor of the provincial category (one stay at its ceiling
+// red, one a cent below not), the charge query up to today's end with its
+// template print, and the stays over the limits, opened twice as one window,
+// printed to a sheet, a discharged stay found by its number and the order
+// query opened on a double click.
+TEST_P(ReportDesks, TheInsuredCostWindowsFromTheMenu) {
+  QTemporaryDir dir;
+  QStringList faults;
+  const auto column = [](report_framework::TfrmReportWindow* w, const char* field) {
+    QStringList out;
+    const int c = w->Result->columnOfField(QString::fromLatin1(field));
+    for (int r = 0; c >= 0 && r < w->Result->rowCount(); ++r) out << w->Result->editText(r, c).trimmed();
+    return out;
+  };
+  QString asked;
+  RegisterForm(QStringLiteral("TfrmBQ_CYBRFYLSCX"), [&asked] {
+    auto* f = new QWidget;
+    auto* number = new QLineEdit(f);
+    number->setObjectName(QStringLiteral("EditZYH"));
+    auto* query = new QPushButton(QStringLiteral("查询(&Q)"), f);
+    query->setObjectName(QStringLiteral("BtnQuery"));
+    QObject::connect(query, &QPushButton::clicked, f, [&asked, number, f] {
+      asked = number->text();
+      f->close();
+    });
+    return f;
+  });
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    // 医保病人费用监控: the provincial stays against their class's ceiling.
+    HIS_STEP(c.pick(frmMain->action("Action_FY_BRFYJK")));
+    HIS_STEP(c.until("the cost monitor", [] { return desk("frmZYSF_YBBRFYJK") != nullptr; }));
+    {
+      auto* w = static_cast<statistics::TfrmZYSF_YBBRFYJK*>(desk("frmZYSF_YBBRFYJK"));
+      w->edYBZXMC->setCurrentIndex(w->edYBZXMC->findText(QStringLiteral("省医保")));
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the provincial patients", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+      if (w->StatusPanel[1]->text() != QLatin1String("2000.00")) faults << QStringLiteral("ceiling ") + w->StatusPanel[1]->text();
+      const QStringList numbers = column(w, "ZYH000");
+      const int at = numbers.indexOf(QStringLiteral("2612832")), below = numbers.indexOf(QStringLiteral("2612833"));
+      if (at < 0 || below < 0) faults << QStringLiteral("monitor rows: ") + numbers.join(',');
+      else if (!w->Marked(*w->Result, at) || w->Marked(*w->Result, below)) faults << QStringLiteral("the red rows");
+      HIS_STEP(c.click(w->BtnPrint));
+      auto pdf_step = printListPreview(c);
+      const QString pdf = co_await pdf_step;
+      if (!pdf.contains(QStringLiteral("分病人监控报表")) || !pdf.contains(QStringLiteral("2612832")))
+        faults << QStringLiteral("monitor list: ") + pdf.left(160);
+      HIS_STEP(c.click(w->BtnExit));
+    }
+    // 住院医保病人费用查询: up to today's end, tomorrow's CT left out.
+    HIS_STEP(c.pick(frmMain->action("Action_CX_ZYYBBRFYCX")));
+    HIS_STEP(c.until("the charge query", [] { return desk("frmZYSF_ZYYBBRFYCX") != nullptr; }));
+    {
+      auto* w = static_cast<statistics::TfrmZYSF_ZYYBBRFYCX*>(desk("frmZYSF_ZYYBBRFYCX"));
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the insured stays", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+      const int row = column(w, "ZYH000").indexOf(QStringLiteral("2612831"));
+      if (row < 0 || column(w, "FYZJE0").value(row) != QLatin1String("523.2"))
+        faults << QStringLiteral("2612831's charges: ") + column(w, "FYZJE0").value(row);
+      HIS_STEP(c.click(w->BtnPrint));
+      auto pdf_step = printListPreview(c);
+      const QString pdf = co_await pdf_step;
+      if (!pdf.contains(QStringLiteral("医保病人费用查询")) || !pdf.contains(QStringLiteral("2612831")) ||
+          !pdf.contains(QStringLiteral("所有病区")))
+        faults << QStringLiteral("charge query print: ") + pdf.left(200);
+      HIS_STEP(c.click(w->BtnExit));
+    }
+    // 医保病人费用超界查询, twice: one window.
+    HIS_STEP(c.pick(frmMain->action("Action_CX_YBBRFYCJCX")));
+    HIS_STEP(c.until("the over-limit query", [] { return desk("FrmZYSF_YBBRFYCJCX") != nullptr; }));
+    HIS_STEP(c.pick(frmMain->action("Action_CX_YBBRFYCJCX")));
+    {
+      int open = 0;
+      for (QMdiSubWindow* sub : frmMain->findChildren<QMdiSubWindow*>())
+        if (sub->widget() && sub->widget()->objectName() == QLatin1String("FrmZYSF_YBBRFYCJCX")) ++open;
+      if (open != 1) faults << QStringLiteral("over-limit windows: %1").arg(open);
+      auto* w = static_cast<statistics::TFrmZYSF_YBBRFYCJCX*>(desk("FrmZYSF_YBBRFYCJCX"));
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the stays over the limits", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+      QStringList over = column(w, "ZYH000");
+      over.sort();
+      if (over != QStringList({QStringLiteral("2612834"), QStringLiteral("2612835")})) faults << QStringLiteral("over: ") + over.join(',');
+      auto sheet_step = exportSheet(c, w->BtnTSDY, dir.filePath(QStringLiteral("over.xlsx")));
+      const QString sheet = co_await sheet_step;
+      if (!sheet.contains(QStringLiteral("住院医保病人费用超界统计表")) || !sheet.contains(QStringLiteral("2612835")))
+        faults << QStringLiteral("over sheet: ") + sheet.left(160);
+      // The order query on the stay double-clicked.
+      w->DBGridEh1->setCurrentIndex(w->Result->index(column(w, "ZYH000").indexOf(QStringLiteral("2612835")), 0));
+      w->DBGridEh1DblClick();
+      HIS_STEP(c.until("the order query asked", [&asked] { return Cashier::activeModal() || !asked.isEmpty(); }));
+      if (asked != QLatin1String("2612835")) faults << QStringLiteral("order query asked ") + asked;
+      // A discharged stay by its number.
+      w->edtZYH->setText(QStringLiteral("2612836"));
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the discharged stay", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+      if (column(w, "ZYH000") != QStringList{QStringLiteral("2612836")}) faults << QStringLiteral("by number: ") + column(w, "ZYH000").join(',');
+      HIS_STEP(c.click(w->BtnExit));
+    }
+    HIS_STEP(exitProgram(c));
+  });
+  UnregisterForm(QStringLiteral("TfrmBQ_CYBRFYLSCX"));
   EXPECT_EQ(code, 0) << stopped().toStdString();
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }

@@ -275,12 +275,13 @@ bool TFrmZYSF_YBBRFYCJCX::CheckConditions() {
     return false;
   }
   // A typed ward name no ward has sends nothing: one of the list is needed.
-  if (EcbBQMC->findText(EcbBQMC->currentText()) < 0 || EcbBQMC->currentIndex() < 0 ||
-      EcbBQMC->itemText(EcbBQMC->currentIndex()) != EcbBQMC->currentText()) {
+  const int typed = EcbBQMC->findText(EcbBQMC->currentText());
+  if (typed < 0) {
     ShowInfoBox(QStringLiteral("请从病区列表中选择病区名称！"));
     EcbBQMC->setFocus();
     return false;
   }
+  if (typed != EcbBQMC->currentIndex()) EcbBQMC->setCurrentIndex(typed);
   return true;
 }
 

@@ -467,6 +467,14 @@ TEST_P(OverLimitTest, TheChecksBeforeARun) {
     EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(c.said)});
     EXPECT_EQ(w->Result->rowCount(), 0);
   }
+  // A ward typed as the list has it is taken.
+  const QString ward302 = db().scalar("select BMMC00 from BM_BMBM00 where BMBH00 = 302").toString().trimmed();
+  db().rollback();
+  w->EdtNBFYZE->setText(QStringLiteral("0"));
+  w->EcbBQMC->setEditText(ward302);
+  messages.clear();
+  w->BtnQueryClick();
+  EXPECT_EQ(listed(*w), (QStringList{"T602", "T604", "T612", "T613"})) << messages.texts().join('|').toStdString();
   // A quote in the number is only a value.
   w->EcbBQMC->setCurrentIndex(0);
   w->EdtYBFYZE->setText(QStringLiteral("0"));
