@@ -2418,7 +2418,7 @@ TEST_P(ReportDesks, TheInsuredCostWindowsFromTheMenu) {
       HIS_STEP(c.click(w->BtnQuery));
       HIS_STEP(c.until("the insured stays", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
       const int row = column(w, "ZYH000").indexOf(QStringLiteral("2612831"));
-      if (row < 0 || column(w, "FYZJE0").value(row) != QLatin1String("523.2"))
+      if (row < 0 || column(w, "FYZJE0").value(row) != QLatin1String("523.20"))
         faults << QStringLiteral("2612831's charges: ") + column(w, "FYZJE0").value(row);
       HIS_STEP(c.click(w->BtnPrint));
       auto pdf_step = printListPreview(c);
