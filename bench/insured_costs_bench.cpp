@@ -48,9 +48,10 @@ void BM_ChargeShares_Select(benchmark::State& state, Engine engine) {
                                  " then A.HJJE00 else 0 end), sum(case when coalesce(C.TJLB00, '') in ('XY', 'ZCY', 'CY')"
                                  " then A.ZFJE00 else 0 end), sum(case when coalesce(C.TJLB00, '') in ('XY', 'ZCY', 'CY')"
                                  " then 0 else A.ZFJE00 end)"
-                                 " from ZY_FYMX00 A join ZY_BRFY00 H on H.DJH000 = A.DJH000 join ZY_BRXXB0 S on S.ZYID00 = H.ZYID00"
+                                 " from ZY_BRXXB0 S join ZY_FYMX00 A on A.ZYID00 = S.ZYID00 join ZY_BRFY00 H on H.DJH000 = A.DJH000"
                                  " join BM_YYSFXM B on B.SFXMID = A.XMBH00 join BM_FPXM00 C on C.FPXMID = B.ZYFPID"
-                                 " where S.FBBH00 = 3 and S.BRZT00 like '2%' and H.CZRQ00 <= :d and H.CZRQ00 || H.CZSJ00 <= :m"
+                                 " where S.FBBH00 = 3 and S.BRZT00 >= '2' and S.BRZT00 < '3' and H.CZRQ00 <= :d"
+                                 " and H.CZRQ00 || H.CZSJ00 <= :m"
                                  " group by H.ZYID00"),
                   {{QStringLiteral(":d"), Today()}, {QStringLiteral(":m"), Today() + QStringLiteral("23:59:59")}});
     db->rollback();
@@ -83,7 +84,7 @@ void BM_OverLimit_Select(benchmark::State& state, Engine engine) {
                                  " join IC_YBBRLB E on E.YBLB00 = P.YBLB00 and E.FBBH00 = P.FBBH00"
                                  " join BM_YBBRLB Y on Y.YBBRLB = P.YBBRLB and Y.YBZXLB = E.YBZXLB"
                                  " join BM_BMBM00 W on W.BMBH00 = S.DQBQ00 left join ZY_BRFY00 H on H.ZYID00 = S.ZYID00"
-                                 " where S.FBBH00 = 3 and S.BRZT00 like '2%' group by W.BMMC00, S.ZYH000, S.RYCWH0, P.BRXM00,"
+                                 " where S.FBBH00 = 3 and S.BRZT00 >= '2' and S.BRZT00 < '3' group by W.BMMC00, S.ZYH000, S.RYCWH0, P.BRXM00,"
                                  " P.BRXB00, P.BRCSRQ, E.YBMC00, S.ZZYSXM, S.RYRQ00, S.CYRQ00 order by W.BMMC00, S.RYCWH0"));
     db->rollback();
   }

@@ -70,8 +70,9 @@ inline Database* ScaledDemoDb(Engine engine, const QString& stem, const std::fun
 // time and cashier as their take-back; 5, a twentieth of the discharges
 // left owing; 6, the patients' work states and the stays' transfers,
 // cancels, fee-category changes, kept beds, operations and diagnoses; 7,
-// insured patients and their settlements split among the payers.
-constexpr int kKeptDemoVersion = 7;
+// insured patients and their settlements split among the payers; 8, an
+// insured stay carries the insurer's stay number.
+constexpr int kKeptDemoVersion = 8;
 inline Database* KeptScaledDemoDb(Engine engine) {
   static std::map<int, Database*> made;
   if (auto it = made.find(static_cast<int>(engine)); it != made.end()) return it->second;

@@ -15,7 +15,7 @@ QString stayConditions(const InsuredShareQuery& q, Binds& binds, const QString& 
     binds.push_back({key, value});
     return key;
   };
-  QString sql = QStringLiteral(" and S.FBBH00 = 3 and S.BRZT00 like '2%'");
+  QString sql = QStringLiteral(" and S.FBBH00 = 3 and ") + InWardCondition();
   sql += QStringLiteral(" and H.CZRQ00 <= %1 and H.CZRQ00 || H.CZSJ00 <= %2")
              .arg(bind(QStringLiteral("Day"), q.endDay), bind(QStringLiteral("Moment"), q.endDay + q.endTime));
   if (q.ward != 0) sql += QStringLiteral(" and S.DQBQ00 = %1").arg(bind(QStringLiteral("Ward"), q.ward));
@@ -46,6 +46,17 @@ qint64 quotientTenThousandths(const Money& part, const Money& whole) {
 
 }  // namespace
 
+QString InWardCondition() { return QStringLiteral("S.BRZT00 >= '2' and S.BRZT00 < '3' and S.BRZT00 like '2%'"); }
+
+QString StayChargedSql() {
+  return QStringLiteral("(select coalesce(sum(SH.HJJE00), 0) from ZY_BRFY00 SH where SH.ZYID00 = S.ZYID00)");
+}
+
+QString StayUnsettledSql() {
+  return QStringLiteral(
+      "(select coalesce(sum(SH.HJJE00), 0) from ZY_BRFY00 SH where SH.ZYID00 = S.ZYID00 and coalesce(SH.JZDH00, 0) = 0)");
+}
+
 QString SharePercent(const Money& part, const Money& whole) {
   // Ten-thousandths are hundredths of a per cent.
   return Money::fromUnits(quotientTenThousandths(part, whole) * 100).toString(2) + QLatin1Char('%');
@@ -54,8 +65,9 @@ QString SharePercent(const Money& part, const Money& whole) {
 GridRowSet InsuredChargeShares(Database& db, const InsuredShareQuery& query) {
   Binds binds;
   const QString drug = income::DrugCondition(income::ItemLevel::Invoice);
-  // The documents give the charges booked, their lines the drug and
-  // self-paid parts; one pass sums both per stay.
+  // The documents give the charges booked, their lines (by their stay, so
+  // the stays in the ward are read first) the drug and self-paid parts; one
+  // pass sums both per stay.
   const QString sql =
       QStringLiteral("select S.ZYH000, W.BMMC00 BQMC00, S.XM0000,"
                      " substr((select min(L.YBMC00) from IC_YBBRLB L where L.FBBH00 = S.FBBH00 and L.YBLB00 = S.YBLB00), 1, 50)"
@@ -63,11 +75,11 @@ GridRowSet InsuredChargeShares(Database& db, const InsuredShareQuery& query) {
                      " from (select T.ZYID00, sum(T.FYZJE0) FYZJE0, sum(T.FYZFJE) FYZFJE, sum(T.YPZFJE) YPZFJE,"
                      " sum(T.YPZJE0) YPZJE0 from ("
                      "select H.ZYID00, H.HJJE00 FYZJE0, 0 FYZFJE, 0 YPZFJE, 0 YPZJE0"
-                     " from ZY_BRFY00 H join ZY_BRXXB0 S on S.ZYID00 = H.ZYID00 where 1 = 1") +
+                     " from ZY_BRXXB0 S join ZY_BRFY00 H on H.ZYID00 = S.ZYID00 where 1 = 1") +
       stayConditions(query, binds, QStringLiteral("sd")) +
       QStringLiteral(" union all select H.ZYID00, 0, case when %1 then 0 else A.ZFJE00 end,"
                      " case when %1 then A.ZFJE00 else 0 end, case when %1 then A.HJJE00 else 0 end"
-                     " from ZY_FYMX00 A join ZY_BRFY00 H on H.DJH000 = A.DJH000 join ZY_BRXXB0 S on S.ZYID00 = H.ZYID00")
+                     " from ZY_BRXXB0 S join ZY_FYMX00 A on A.ZYID00 = S.ZYID00 join ZY_BRFY00 H on H.DJH000 = A.DJH000")
           .arg(drug) +
       income::ItemJoin(income::ItemLevel::Invoice) + QStringLiteral(" where 1 = 1") +
       stayConditions(query, binds, QStringLiteral("sl")) +

@@ -29,6 +29,17 @@ struct InsuredShareQuery {
   QString stayNumber;      // the stay's ZYH000; empty or "0" every stay
 };
 
+// The stay S is in the ward: its state begins with '2' (the range lets the
+// state's index find the few stays in hospital among a year's).
+QString InWardCondition();
+
+// The charges of the stay S as the account views count them (VW_ZY_BRFYHJ:
+// FYZJE0 all its documents, WJSJE0 those no settlement took), as a subquery
+// of that one stay: the view sums every stay of the year, a window reads a
+// few hundred.
+QString StayChargedSql();
+QString StayUnsettledSql();
+
 // A share as the lists show it: the quotient rounded half away from zero to
 // four decimals, as a percentage with two ("45.45%"); a zero divisor counts
 // as 1.

@@ -10,6 +10,7 @@
 
 #include "core/messages/messages.h"
 #include "core/session/session_state.h"
+#include "reports/statistics/insured_charge_shares.h"
 
 namespace his::statistics {
 
@@ -25,17 +26,19 @@ TfrmZYSF_YBBRFYJK& monitor(const TfrmReportWindow& w) {
 
 QString category(const TfrmReportWindow& w) { return monitor(w).edYBZXMC->currentText(); }
 
-// The insured patients in hospital of the chosen category, one row a stay,
-// with its unsettled charges; its binds appended.
+// The insured patients in hospital of the chosen category, one row a stay
+// (YBMC00, BMMC00, YBKH00, ZYH000, XM0000, RYCWH0) with its unsettled
+// charges (WJSJE0), as a derived table T; its binds appended.
 QString patientsOf(const TfrmReportWindow& w, Binds& binds) {
   binds.push_back({QStringLiteral(":lvYBMC00"), category(w)});
   return QStringLiteral(
-      " from ZY_BRXXB0 S join BM_BRXXB0 P on P.BRID00 = S.BRID00"
-      " join IC_YBBRLB E on E.YBLB00 = P.YBLB00 and E.FBBH00 = P.FBBH00"
-      " join BM_BMBM00 W on W.BMBH00 = S.DQBQ00"
-      " left join VW_ZY_BRFYHJ F on F.ZYID00 = S.ZYID00"
-      " where S.YBZYH0 <> '0' and E.YBLB00 <> '0' and (S.CYRQ00 is null or trim(S.CYRQ00) = '')"
-      " and coalesce(S.BRZT00, '') <> '9' and E.YBMC00 = :lvYBMC00");
+             " from (select E.YBMC00, W.BMMC00, P.YBKH00, S.ZYH000, S.XM0000, S.RYCWH0, %1 WJSJE0"
+             " from ZY_BRXXB0 S join BM_BRXXB0 P on P.BRID00 = S.BRID00"
+             " join IC_YBBRLB E on E.YBLB00 = P.YBLB00 and E.FBBH00 = P.FBBH00"
+             " join BM_BMBM00 W on W.BMBH00 = S.DQBQ00"
+             " where S.YBZYH0 <> '0' and E.YBLB00 <> '0' and (S.CYRQ00 is null or trim(S.CYRQ00) = '')"
+             " and coalesce(S.BRZT00, '') <> '9' and E.YBMC00 = :lvYBMC00) T")
+      .arg(StayUnsettledSql());
 }
 
 // The inputs and panels, found again by their names once the window is built.
@@ -106,8 +109,8 @@ StatisticsSpec monitorSpec(TfrmZYSF_YBBRFYJK* self) {
   wards.caption = QStringLiteral("分病区的监控 ");
   wards.gridName = QStringLiteral("DBGrid2");
   wards.compose = [](const TfrmStatisticsWindow& w, QString& sql, Binds& binds) {
-    sql = QStringLiteral("select E.YBMC00, W.BMMC00, avg(coalesce(F.WJSJE0, 0)) JE0000") + patientsOf(w, binds) +
-          QStringLiteral(" group by E.YBMC00, W.BMMC00 order by W.BMMC00");
+    sql = QStringLiteral("select T.YBMC00, T.BMMC00, avg(T.WJSJE0) JE0000") + patientsOf(w, binds) +
+          QStringLiteral(" group by T.YBMC00, T.BMMC00 order by T.BMMC00");
   };
   wards.columns = {ListedColumn{"YBMC00", "医保类别", 141}, ListedColumn{"BMMC00", "病区名称", 153},
                    ListedColumn{"JE0000", "平均费用", 172}};
@@ -115,8 +118,7 @@ StatisticsSpec monitorSpec(TfrmZYSF_YBBRFYJK* self) {
   patients.caption = QStringLiteral("分病人的监控 ");
   patients.gridName = QStringLiteral("DBGrid1");
   patients.compose = [](const TfrmStatisticsWindow& w, QString& sql, Binds& binds) {
-    sql = QStringLiteral("select E.YBMC00, W.BMMC00, P.YBKH00, S.ZYH000, S.XM0000, S.RYCWH0, coalesce(F.WJSJE0, 0) WJSJE0") +
-          patientsOf(w, binds) + QStringLiteral(" order by W.BMMC00, S.ZYH000");
+    sql = QStringLiteral("select T.*") + patientsOf(w, binds) + QStringLiteral(" order by T.BMMC00, T.ZYH000");
   };
   patients.columns = {ListedColumn{"YBMC00", "医保类别", 85},    ListedColumn{"BMMC00", "病区名称", 64},
                       ListedColumn{"ZYH000", "住院号", 78},      ListedColumn{"XM0000", "姓名", 56},
@@ -162,7 +164,7 @@ bool TfrmZYSF_YBBRFYJK::Run() {
         {{QStringLiteral(":lvYBMC00"), edYBZXMC->currentText()}}));
     StatusPanel[1]->setText(ceiling_.toString(2));
     Binds binds;
-    const QString sql = QStringLiteral("select avg(coalesce(F.WJSJE0, 0))") + patientsOf(*this, binds);
+    const QString sql = QStringLiteral("select avg(T.WJSJE0)") + patientsOf(*this, binds);
     const Money average = Money::fromVariant(db().scalar(sql, binds));
     StatusPanel[2]->setText(QStringLiteral("该类别的医保病人平均费用: ") + average.toString(2));
     db().rollback();

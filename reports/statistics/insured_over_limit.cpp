@@ -19,6 +19,7 @@
 #include "core/widgets/grid_sort.h"
 #include "core/widgets/input_controls.h"
 #include "reports/income/income_lines.h"
+#include "reports/statistics/insured_charge_shares.h"
 
 namespace his::statistics {
 
@@ -290,49 +291,51 @@ void TFrmZYSF_YBBRFYCJCX::Compose(QString& sql, Binds& binds) const {
     binds.push_back({QString::fromLatin1(name), value});
     return QString::fromLatin1(name);
   };
-  sql = QStringLiteral(
-            "select W.BMMC00, S.ZYH000, S.ZYID00, S.RYCWH0, P.BRXM00, P.BRXB00, P.BRCSRQ, E.YBMC00,"
-            " coalesce(F.FYZJE0, 0) HJJE00, S.ZZYSXM, S.RYRQ00, S.CYRQ00, %1 ZYTS00"
-            " from ZY_BRXXB0 S join BM_BRXXB0 P on P.BRID00 = S.BRID00"
-            " join IC_YBBRLB E on E.YBLB00 = P.YBLB00 and E.FBBH00 = P.FBBH00"
-            " join BM_YBBRLB Y on Y.YBBRLB = P.YBBRLB and Y.YBZXLB = E.YBZXLB"
-            " join BM_BMBM00 W on W.BMBH00 = S.DQBQ00"
-            " left join VW_ZY_BRFYHJ F on F.ZYID00 = S.ZYID00"
-            " where S.FBBH00 = 3")
-            .arg(income::StayDaysSql(QStringLiteral("S.RYRQ00"), QStringLiteral("S.CYRQ00"), bind(":lvToday", db().serverNow().date().toString(QStringLiteral("yyyyMMdd")))));
+  // The stays asked for with their charges so far (T), then the limits.
+  QString inner =
+      QStringLiteral(
+          "select W.BMMC00, S.ZYH000, S.ZYID00, S.RYCWH0, P.BRXM00, P.BRXB00, P.BRCSRQ, E.YBMC00, E.SFXNH0, %1 HJJE00,"
+          " S.ZZYSXM, S.RYRQ00, S.CYRQ00, %2 ZYTS00"
+          " from ZY_BRXXB0 S join BM_BRXXB0 P on P.BRID00 = S.BRID00"
+          " join IC_YBBRLB E on E.YBLB00 = P.YBLB00 and E.FBBH00 = P.FBBH00"
+          " join BM_YBBRLB Y on Y.YBBRLB = P.YBBRLB and Y.YBZXLB = E.YBZXLB"
+          " join BM_BMBM00 W on W.BMBH00 = S.DQBQ00"
+          " where S.FBBH00 = 3")
+          .arg(StayChargedSql(),
+               income::StayDaysSql(QStringLiteral("S.RYRQ00"), QStringLiteral("S.CYRQ00"),
+                                   bind(":lvToday", db().serverNow().date().toString(QStringLiteral("yyyyMMdd")))));
   const qint64 ward = EcbBQMC->currentValue().toLongLong();
-  if (ward != 0) sql += QStringLiteral(" and S.DQBQ00 = ") + bind(":lvWard", ward);
+  if (ward != 0) inner += QStringLiteral(" and S.DQBQ00 = ") + bind(":lvWard", ward);
   const QString number = edtZYH->text().trimmed(), bed = EdtCWH->text().trimmed();
-  if (!number.isEmpty()) sql += QStringLiteral(" and S.ZYH000 = ") + bind(":lvZYH000", number);
-  if (!bed.isEmpty()) sql += QStringLiteral(" and S.RYCWH0 = ") + bind(":lvRYCWH0", bed);
+  if (!number.isEmpty()) inner += QStringLiteral(" and S.ZYH000 = ") + bind(":lvZYH000", number);
+  if (!bed.isEmpty()) inner += QStringLiteral(" and S.RYCWH0 = ") + bind(":lvRYCWH0", bed);
   // Both days of the period count, as in every other window.
   const auto period = [&](const char* column) {
-    sql += QStringLiteral(" and S.%1 >= %2 and S.%1 <= %3")
-               .arg(QLatin1String(column), bind(":lvFrom", day(QSRQ)), bind(":lvTo", day(ZZRQ)));
+    inner += QStringLiteral(" and S.%1 >= %2 and S.%1 <= %3")
+                 .arg(QLatin1String(column), bind(":lvFrom", day(QSRQ)), bind(":lvTo", day(ZZRQ)));
   };
   if (chkRYRQ->isChecked()) period("RYRQ00");
   if (chkCYRQ->isChecked()) period("CYRQ00");
   if (number.isEmpty() && bed.isEmpty() && !chkRYRQ->isChecked() && !chkCYRQ->isChecked())
-    sql += QStringLiteral(" and S.BRZT00 like '2%'");
+    inner += QStringLiteral(" and ") + InWardCondition();
   if (edYBZXMC->currentIndex() > 0) {
     if (chk_DZX->isChecked())
-      sql += QStringLiteral(" and E.YBZXLB = ") + bind(":lvCentre", edYBZXMC->currentValue());
+      inner += QStringLiteral(" and E.YBZXLB = ") + bind(":lvCentre", edYBZXMC->currentValue());
     else
-      sql += QStringLiteral(" and E.YBMC00 = ") + bind(":lvCentre", edYBZXMC->currentText().trimmed());
+      inner += QStringLiteral(" and E.YBMC00 = ") + bind(":lvCentre", edYBZXMC->currentText().trimmed());
   }
   // Each stay against its own scheme's limit; an unticked limit lets every
-  // stay of its scheme pass.
-  const QString rural = QStringLiteral("coalesce(E.SFXNH0, '') = '1'");
-  // A number against a number on both engines (SQLite puts any text above
-  // every number), the sum's floating noise rounded away.
+  // stay of its scheme pass. A number against a number on both engines
+  // (SQLite puts any text above every number), the sum's floating noise
+  // rounded away.
+  const QString rural = QStringLiteral("coalesce(T.SFXNH0, '') = '1'");
   const auto atLeast = [&](const char* name, const QLineEdit* amount) {
-    return QStringLiteral(" and round(coalesce(F.FYZJE0, 0), 4) >= cast(%1 as numeric(14, 4))")
-        .arg(bind(name, amountOf(amount)->toVariant()));
+    return QStringLiteral(" and round(T.HJJE00, 4) >= cast(%1 as numeric(14, 4))").arg(bind(name, amountOf(amount)->toVariant()));
   };
   const QString ordinaryTest = chkYBFYZE->isChecked() ? atLeast(":lvOrdinary", EdtYBFYZE) : QString();
   const QString ruralTest = chkNBFYZE->isChecked() ? atLeast(":lvRural", EdtNBFYZE) : QString();
-  sql += QStringLiteral(" and ((not %1%2) or (%1%3))").arg(rural, ordinaryTest, ruralTest);
-  sql += QStringLiteral(" order by W.BMMC00, S.RYCWH0, S.ZYH000");
+  sql = QStringLiteral("select T.* from (%1) T where ((not %2%3) or (%2%4)) order by T.BMMC00, T.RYCWH0, T.ZYH000")
+            .arg(inner, rural, ordinaryTest, ruralTest);
 }
 
 GridRowSet TFrmZYSF_YBBRFYCJCX::Read(Database& db, const QString& sql, const Binds& binds) const {

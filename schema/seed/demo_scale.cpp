@@ -296,8 +296,10 @@ QList<qint64> GenerateScaleData(const ScaleOptions& o, ScaleSink& sink, const Sc
       discharged = Day(admitted.addDays(length));
     }
     const QString bed = (ward1 ? QStringLiteral("A") : QStringLiteral("B")) + QString::number(rng.range(1, 60));
+    // An insured stay carries the insurer's stay number; the others "0".
+    const QString insurerStay = pr.fee == 3 ? QStringLiteral("YB") + zyh : QStringLiteral("0");
     put(tStay, {zyid, brid, zyh, QStringLiteral("M%1").arg(brid), pr.name, pr.sex, pr.fee, pr.category,
-                 pr.personClass, QStringLiteral("0"), QStringLiteral("2"), Day(admitted), Time(rng), ward, dept,
+                 pr.personClass, insurerStay, QStringLiteral("2"), Day(admitted), Time(rng), ward, dept,
                  ward, dept, bed, doctor, state, discharged.isEmpty() ? QVariant() : QVariant(discharged),
                  discharged.isEmpty() ? QVariant() : QVariant(Time(rng))});
     tick(QStringLiteral("住院"));
