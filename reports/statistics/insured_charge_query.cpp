@@ -70,10 +70,7 @@ void fillLists(TfrmReportWindow& w) {
   auto& q = query(w);
   try {
     // The wards, "所有病区" sending 0.
-    FillWardList(w.db(), q.EcbBQMC, QStringLiteral("所有病区"));
-    QStringList values = q.EcbBQMC->Values;
-    if (!values.isEmpty()) values[0] = QStringLiteral("0");
-    q.EcbBQMC->setValues(values);
+    FillWardList(w.db(), q.EcbBQMC, QStringLiteral("所有病区"), QStringLiteral("0"));
     // The insurance centres of the insured fee category.
     const QSignalBlocker quiet(q.EcbYBZX);
     q.EcbYBZX->clear();

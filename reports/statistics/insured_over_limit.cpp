@@ -203,10 +203,7 @@ void TFrmZYSF_YBBRFYCJCX::InitConditions() {
   chkNBFYZE->setChecked(true);
   QString ordinary = QStringLiteral("0"), rural = QStringLiteral("0");
   try {
-    FillWardList(db(), EcbBQMC, kAllWards);
-    QStringList values = EcbBQMC->Values;
-    if (!values.isEmpty()) values[0] = QStringLiteral("0");
-    EcbBQMC->setValues(values);
+    FillWardList(db(), EcbBQMC, kAllWards, QStringLiteral("0"));
     // Every row of the two names, the last read winning.
     QSqlQuery q = db().select(QStringLiteral("select NAME00, VALUE0 from XT_XTCS00 where NAME00 = :a or NAME00 = :b"),
                               {{QStringLiteral(":a"), kOrdinaryLimit}, {QStringLiteral(":b"), kRuralLimit}});

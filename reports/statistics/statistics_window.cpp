@@ -36,13 +36,13 @@ StatisticsSpec StatisticsOf(const QString& caption) {
   return s;
 }
 
-void FillWardList(Database& db, QComboBox* box, const QString& allItem) {
+void FillWardList(Database& db, QComboBox* box, const QString& allItem, const QString& allValue) {
   const QSignalBlocker quiet(box);
   box->clear();
   QStringList values;
   if (!allItem.isEmpty()) {
     box->addItem(allItem);
-    values << QStringLiteral("-1");
+    values << allValue;
   }
   QSqlQuery q = db.select(QStringLiteral("select BMMC00, BMBH00 from VW_ZY_BQMC00 where BMXZ00 = '9' and coalesce(CZBZ00, '0') <> '2'"
                                          " order by BH0000"));

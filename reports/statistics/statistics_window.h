@@ -121,8 +121,8 @@ StatisticsSpec StatisticsOf(const QString& caption);
 // The ward list: the wards not stopped ("select * from VW_ZY_BQMC00 where
 // BMXZ00 = '9' AND CZBZ00 <> '2' order by bh0000"), each trimmed name an
 // item, its number the value of a TExpandComboBox; `allItem` first (with
-// the value "-1") unless empty.
-void FillWardList(Database& db, QComboBox* box, const QString& allItem);
+// the value `allValue`) unless empty.
+void FillWardList(Database& db, QComboBox* box, const QString& allItem, const QString& allValue = QStringLiteral("-1"));
 
 // "YYYY-MM-DD 至 YYYY-MM-DD" after the prefix.
 QString PeriodLine(const QString& prefix, const QDate& from, const QDate& to);
