@@ -176,12 +176,11 @@ TFrmZYSF_YBBRFYCJCX::TFrmZYSF_YBBRFYCJCX(Database& db, QWidget* parent)
   for (QCheckBox* c : {chkYBFYZE, chkNBFYZE}) connect(c, &QCheckBox::toggled, this, &TFrmZYSF_YBBRFYCJCX::CloseResult);
   // At most one period box: ticking one unticks the other.
   const auto exclusive = [this](QCheckBox* ticked, QCheckBox* other) {
-    connect(ticked, &QCheckBox::toggled, this, [this, ticked, other](bool on) {
+    connect(ticked, &QCheckBox::toggled, this, [this, other](bool on) {
       if (on && other->isChecked()) {
         const QSignalBlocker quiet(other);
         other->setChecked(false);
       }
-      (void)ticked;
       CloseResult();
     });
   };
