@@ -111,7 +111,8 @@ const char* const kCity =
     " from ZY_BRXXB0 S join BM_BRXXB0 P on P.BRID00 = S.BRID00 join IC_YBBRLB E on E.YBLB00 = P.YBLB00 and E.FBBH00 = P.FBBH00"
     " join BM_BMBM00 W on W.BMBH00 = S.DQBQ00 left join (select ZYID00, sum(HJJE00) WJSJE0 from ZY_BRFY00"
     " where coalesce(JZDH00, 0) = 0 group by ZYID00) F on F.ZYID00 = S.ZYID00"
-    " where S.YBZYH0 <> '0' and E.YBLB00 <> '0' and (S.CYRQ00 is null or trim(S.CYRQ00) = '') and E.YBMC00 = :c";
+    " where S.YBZYH0 <> '0' and E.YBLB00 <> '0' and (S.CYRQ00 is null or trim(S.CYRQ00) = '')"
+    " and coalesce(S.BRZT00, '') <> '9' and E.YBMC00 = :c";
 
 void BM_CostMonitor_Select(benchmark::State& state, Engine engine) {
   Database* db = bench::KeptDemoOrSkip(state, engine);
