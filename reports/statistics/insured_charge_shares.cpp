@@ -35,7 +35,8 @@ QString stayConditions(const InsuredShareQuery& q, Binds& binds, const QString& 
 
 // (part ÷ whole) rounded to four decimals, in ten-thousandths.
 qint64 quotientTenThousandths(const Money& part, const Money& whole) {
-  const __int128 divisor = whole.isZero() ? Money::fromUnits(10000).units() : whole.units();
+  // A zero divisor counts as 1 (one yuan).
+  const __int128 divisor = whole.isZero() ? Money::fromCents(100).units() : whole.units();
   __int128 n = __int128(part.units()) * 10000;
   const bool negative = (n < 0) != (divisor < 0);
   if (n < 0) n = -n;
