@@ -114,6 +114,7 @@ StatisticsSpec chargeQuerySpec(TfrmZYSF_ZYYBBRFYCX* self) {
   s.report.rowButtons.push_back(
       {QStringLiteral("过滤(&F)"), QStringLiteral("BtnFilter"), [](TfrmReportWindow& w) { w.DbGridEhFilter1->ShowFilterDialog(); }});
   using rf::ListedColumn;
+  // The long share titles on two lines.
   s.columns = {
       ListedColumn{"BQMC00", "病区名称", 129, GridFooter::StaticText, "合计："},
       ListedColumn{"XM0000", "病人姓名", 90},
@@ -121,11 +122,11 @@ StatisticsSpec chargeQuerySpec(TfrmZYSF_ZYYBBRFYCX* self) {
       ListedColumn{"YBZXMC", "医保中心名称", 100},
       ListedColumn{"FYZJE0", "已记帐总费用", 75, GridFooter::Sum},
       ListedColumn{"YPZJE0", "药品总费用", 75, GridFooter::Sum},
-      ListedColumn{"ZFBL00", "当前自费占总费用比例", 107, GridFooter::None, "", Qt::AlignRight | Qt::AlignVCenter},
-      ListedColumn{"YPZFBL", "药品自费占药品费用比例", 96, GridFooter::None, "", Qt::AlignRight | Qt::AlignVCenter},
-      ListedColumn{"YBBL00", "当前医保费用占总费用比例", 95, GridFooter::None, "", Qt::AlignRight | Qt::AlignVCenter},
-      ListedColumn{"YPYBBL", "药品医保费用占药品费用比例", 99, GridFooter::None, "", Qt::AlignRight | Qt::AlignVCenter},
-      ListedColumn{"YPFYBL", "药品占总费用比例", 94, GridFooter::None, "", Qt::AlignRight | Qt::AlignVCenter},
+      ListedColumn{"ZFBL00", "当前自费|占总费用比例", 107, GridFooter::None, "", Qt::AlignRight | Qt::AlignVCenter},
+      ListedColumn{"YPZFBL", "药品自费|占药品费用比例", 96, GridFooter::None, "", Qt::AlignRight | Qt::AlignVCenter},
+      ListedColumn{"YBBL00", "当前医保费用|占总费用比例", 95, GridFooter::None, "", Qt::AlignRight | Qt::AlignVCenter},
+      ListedColumn{"YPYBBL", "药品医保费用|占药品费用比例", 99, GridFooter::None, "", Qt::AlignRight | Qt::AlignVCenter},
+      ListedColumn{"YPFYBL", "药品占|总费用比例", 94, GridFooter::None, "", Qt::AlignRight | Qt::AlignVCenter},
   };
   s.moneyColumns = {QStringLiteral("FYZJE0"), QStringLiteral("YPZJE0")};
   s.moneyFormat = QStringLiteral("0.00");
