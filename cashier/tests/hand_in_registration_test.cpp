@@ -539,7 +539,7 @@ TEST_P(HandInRegistrationFormTest, EachRefusalInThePartsOrderShowsOnlyItsOwnText
        "操作无效,系统要求缴款的截至时间必须是交接班时间(17:30:00)!"},
       {"payments wait for the automatic hand-in", "N", "N", At, "17:30:00", " ", kKey, "0", true, "提示",
        "系统参数ZY_ZDJKYXSDJK设置手动缴款如果在自动缴款时间点之前有数据不允许手动缴款！"},
-      {"a second past the limit", "N", "Y", AfterLimit, nullptr, " ", kKey, "0", false, "提示",
+      {"past the limit", "N", "Y", AfterLimit, nullptr, " ", kKey, "0", false, "提示",
        "操作无效,缴款的截至时间必须比服务器时间早5分钟"},
       {"the limit itself passes", "N", "Y", Limit, nullptr, " ", kKey, "0", false, "提示", "请先输入缴款单序号！"},
       {"not after the cashier's last hand-in", "N", "Y", At, "12:00:00", " ", kKey, "0", true, "提示",
@@ -575,7 +575,9 @@ TEST_P(HandInRegistrationFormTest, EachRefusalInThePartsOrderShowsOnlyItsOwnText
         c.cut == At ? open(c.time) : QPointer<TfrmZYSF_SFY000_Settle>(new TfrmZYSF_SFY000_Settle);
     f->edSFY000->setEditText(c.key);
     if (c.cut == AfterLimit) {
-      const QDateTime later = QDateTime(f->edToSFDate->date(), f->edToTime->time()).addSecs(1);
+      // Ten seconds past the limit the form offered: the limit moves on with
+      // the server's clock while the test runs, a slow machine's second with it.
+      const QDateTime later = QDateTime(f->edToSFDate->date(), f->edToTime->time()).addSecs(10);
       f->edToSFDate->setDate(later.date());
       f->edToTime->setTime(later.time());
     }
