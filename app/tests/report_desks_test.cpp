@@ -2415,8 +2415,13 @@ TEST_P(ReportDesks, TheInsuredCostWindowsFromTheMenu) {
     HIS_STEP(c.until("the charge query", [] { return desk("frmZYSF_ZYYBBRFYCX") != nullptr; }));
     {
       auto* w = static_cast<statistics::TfrmZYSF_ZYYBBRFYCX*>(desk("frmZYSF_ZYYBBRFYCX"));
-      HIS_STEP(c.click(w->BtnQuery));
+      // The number typed, then Enter to the centre list and Enter there runs the query.
+      w->edZYH->setFocus();
+      HIS_STEP(c.type(QStringLiteral("2612831")));
+      HIS_STEP(c.key(Qt::Key_Return));
+      HIS_STEP(c.key(Qt::Key_Return));
       HIS_STEP(c.until("the insured stays", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+      if (column(w, "ZYH000") != QStringList{QStringLiteral("2612831")}) faults << QStringLiteral("typed number: ") + column(w, "ZYH000").join(',');
       const int row = column(w, "ZYH000").indexOf(QStringLiteral("2612831"));
       if (row < 0 || column(w, "FYZJE0").value(row) != QLatin1String("523.20"))
         faults << QStringLiteral("2612831's charges: ") + column(w, "FYZJE0").value(row);
@@ -2452,8 +2457,9 @@ TEST_P(ReportDesks, TheInsuredCostWindowsFromTheMenu) {
       w->DBGridEh1DblClick();
       HIS_STEP(c.until("the order query asked", [&asked] { return Cashier::activeModal() || !asked.isEmpty(); }));
       if (asked != QLatin1String("2612835")) faults << QStringLiteral("order query asked ") + asked;
-      // A discharged stay by its number.
-      w->edtZYH->setText(QStringLiteral("2612836"));
+      // A discharged stay by its number, typed.
+      w->edtZYH->setFocus();
+      HIS_STEP(c.type(QStringLiteral("2612836")));
       HIS_STEP(c.click(w->BtnQuery));
       HIS_STEP(c.until("the discharged stay", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
       if (column(w, "ZYH000") != QStringList{QStringLiteral("2612836")}) faults << QStringLiteral("by number: ") + column(w, "ZYH000").join(',');

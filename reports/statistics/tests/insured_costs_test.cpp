@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QTabBar>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
@@ -529,6 +530,45 @@ TEST_P(OverLimitTest, ADoubleClickOpensTheOrderQueryOnTheStay) {
   EXPECT_EQ(w->Subtitle(), QStringLiteral(" 统计条件:  病区名称: 所有病区 住院号: T613 医保费用总额>=1500 农保费用总额>=0"));
   w->edYBZXMC->setCurrentIndex(w->edYBZXMC->findText(QStringLiteral("测试市保")));
   EXPECT_TRUE(w->Subtitle().contains(QStringLiteral("\n 医保中心:测试市保(按大中心)")));
+}
+
+// One stay's charges are one figure wherever they show: the charge query
+// past every document, the over-limit query's total, the monitor's
+// unsettled charges and the account statistics' in-hospital view.
+TEST_P(OverLimitTest, TheSameChargesInEveryWindowThatShowsThem) {
+  db().exec("update ZY_BRFY00 set JZDH00 = 99601 where DJH000 = (select min(DJH000) from ZY_BRFY00 where ZYID00 = 601)");
+  db().commit();
+  InsuredShareQuery late;
+  late.endDay = QStringLiteral("20991231");
+  late.endTime = QStringLiteral("23:59:59");
+  const GridRowSet shares = InsuredChargeShares(db(), late);
+  db().rollback();
+  auto over = window();
+  over->BtnQueryClick();
+  TfrmZYSF_YBBRFYJK monitor(db());
+  monitor.setAttribute(Qt::WA_DeleteOnClose, false);
+  monitor.show();
+  monitor.edYBZXMC->setCurrentIndex(monitor.edYBZXMC->findText(QStringLiteral("测试市保")));
+  monitor.BtnQueryClick();
+  const QStringList overNumbers = column(*over, "ZYH000"), overTotals = column(*over, "HJJE00");
+  const QStringList monitorNumbers = column(monitor, "ZYH000"), monitorUnsettled = column(monitor, "WJSJE0");
+  int compared = 0;
+  for (qint64 stay : {601, 602, 611, 612, 613}) {
+    const QString number = QStringLiteral("T%1").arg(stay);
+    const auto charged = Money::parse(rowOf(shares, stay)["FYZJE0"]);
+    ASSERT_TRUE(charged) << stay;
+    EXPECT_EQ(Money::parse(overTotals.value(overNumbers.indexOf(number))), charged) << stay;
+    QSqlQuery q = db().select("select WJSJE0, WJSJE0 - JZJE00 from VW_ZY_ZHXXTJ where ZYID00 = :z", {{":z", stay}});
+    ASSERT_TRUE(q.next()) << stay;
+    EXPECT_EQ(Money::fromVariant(q.value(0)), *charged) << stay;
+    EXPECT_EQ(Money::parse(monitorUnsettled.value(monitorNumbers.indexOf(number))), Money::fromVariant(q.value(1))) << stay;
+    q.finish();
+    db().rollback();
+    ++compared;
+  }
+  EXPECT_EQ(compared, 5);
+  // 601's settled first document counts in its charges, not in its unsettled ones.
+  EXPECT_EQ(Money::parse(monitorUnsettled.value(monitorNumbers.indexOf(QStringLiteral("T601")))), Money::fromCents(22000));
 }
 
 HIS_INSTANTIATE_DB_TEST(InsuredCostsTest);
