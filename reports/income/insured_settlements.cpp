@@ -1,5 +1,6 @@
 #include "reports/income/insured_settlements.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include "reports/income/income_lines.h"
@@ -78,6 +79,26 @@ QString InsuredSettlementsFrom(const InsuredSelection& s, Binds& binds) {
     sql += QStringLiteral(" and G.YYID00 = :isBranch");
     binds.push_back({QStringLiteral(":isBranch"), branch});
   }
+  if (!s.wardCode.trimmed().isEmpty()) {
+    sql += QStringLiteral(" and F.DQBQ00 = cast(:isWardCode as integer)");
+    binds.push_back({QStringLiteral(":isWardCode"), s.wardCode.trimmed()});
+  }
+  if (!s.departmentCode.trimmed().isEmpty()) {
+    sql += QStringLiteral(" and F.DQKS00 = cast(:isDeptCode as integer)");
+    binds.push_back({QStringLiteral(":isDeptCode"), s.departmentCode.trimmed()});
+  }
+  const QString centreClass = s.centreClass.trimmed();
+  if (!centreClass.isEmpty() && centreClass != QLatin1String("-1")) {
+    static const QHash<QString, int> groups = {{"0", 1}, {"2", 2}, {"1", 3}, {"3", 7}};
+    if (groups.contains(centreClass)) {
+      sql += QStringLiteral(" and %1 = %2").arg(StatisticsClassGroupSql()).arg(groups.value(centreClass));
+    } else {
+      sql += QStringLiteral(" and trim(coalesce(C.TJFL00, '')) = :isClassKey");
+      binds.push_back({QStringLiteral(":isClassKey"), centreClass});
+    }
+  }
+  if (s.population == 0 || s.population == 1)
+    sql += QStringLiteral(" and coalesce(trim(D.TSBZBH), '') %1 ''").arg(s.population == 1 ? "<>" : "=");
   if (s.injury == 1 || s.injury == 2)
     sql += QStringLiteral(" and %1 exists (select 1 from ZY_RYDJB0 R where R.ZYID00 = F.ZYID00 and R.JLLB00 = '1')")
                .arg(s.injury == 2 ? QStringLiteral("not") : QString());
@@ -105,7 +126,8 @@ QString InsuredSettlementRows(const InsuredSelection& s, Binds& binds, bool drug
              " coalesce(D.GWYBZ0, 0) GWYBZ0, coalesce(D.YBYL01, 0) + coalesce(D.YBYL18, 0) MZJZJE,"
              " coalesce(D.YBYL05, 0) YYZFJE, coalesce(D.FYBFY0, 0) QZFJE0, coalesce(D.YBYL26, 0) DBBCJE,"
              " coalesce(D.YBXJZF, 0) YBXJZF, coalesce(D.YPWQZF, 0) YPWQZF, coalesce(D.XMWQZF, 0) XMWQZF,"
-             " coalesce(D.YPBFZF, 0) YPBFZF, coalesce(D.XMBFZF, 0) XMBFZF, %2 YPFY00, %3 HSFY00")
+             " coalesce(D.YPBFZF, 0) YPBFZF, coalesce(D.XMBFZF, 0) XMBFZF, %2 YPFY00, %3 HSFY00,"
+             " coalesce(D.YBQFJE, 0) YBQFJE, %4 TJZX, %5 TJZXMC")
              .arg(StayDaysSql(QStringLiteral("F.RYRQ00"), QStringLiteral("F.CYRQ00"), QStringLiteral("D.JZRQ00")),
                   drugs ? QStringLiteral("coalesce((select sum(M.XMJE00) from ZY_JZMX00 M join BM_FPXM00 C"
                                          " on C.BH0000 = M.XMBH00 where M.JZDH00 = D.JZDH00 and %1), 0)")
@@ -113,7 +135,8 @@ QString InsuredSettlementRows(const InsuredSelection& s, Binds& binds, bool drug
                         : QStringLiteral("0"),
                   meals ? QStringLiteral("coalesce((select sum(M.XMJE00) from ZY_JZMX00 M where M.JZDH00 = D.JZDH00"
                                          " and M.SFYLXM = 'N'), 0)")
-                        : QStringLiteral("0")) +
+                        : QStringLiteral("0"),
+                  StatisticsClassGroupSql(), StatisticsClassTextSql()) +
          from.left(where) +
          QStringLiteral(" left join BM_YGBM00 E on E.YGBH00 = D.JZY000 left join BM_BMBM00 W on W.BMBH00 = F.DQBQ00"
                         " left join BM_BMBM00 K on K.BMBH00 = F.DQKS00") +

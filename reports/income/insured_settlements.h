@@ -14,7 +14,14 @@
 //   ward          the stay's present ward (or department) of that name;
 //   branch        of the settling operator's department (JZYKS0);
 //   injury        with or without an injury registration (ZY_RYDJB0 '1');
-//   exclusion     fee categories left out (ZY_SFBKGFBR: numbers and commas).
+//   exclusion     fee categories left out (ZY_SFBKGFBR: numbers and commas);
+//   ward code     the stay's present ward (DQBQ00), department code its
+//                 present department (DQKS00), by number;
+//   centre class  the category's statistics class as the windows offer it:
+//                 "0" employees (group 1), "2" residents (2), "1" rural (3),
+//                 "3" out of area (7), "4" railway (the class TJFL00 '4');
+//   population    1 the special population (a settlement of a special
+//                 disease, TSBZBH), 0 everyone else.
 //
 // Aliases: D the settlement (ZY_JZB000), C its insurance category
 // (IC_YBBRLB), F the stay (ZY_BRXXB0), G the operator's department
@@ -37,7 +44,9 @@
 //   (YBYL05), QZFJE0 fully self-paid (FYBFY0), DBBCJE serious illness
 //   (YBYL26), YBXJZF the insurer's cash, YPWQZF, XMWQZF, YPBFZF, XMBFZF,
 //   YPFY00 drugs (the items of a drug class), HSFY00 the meal and agency
-//   fees (the items not on the invoice, ZY_JZMX00.SFYLXM 'N').
+//   fees (the items not on the invoice, ZY_JZMX00.SFYLXM 'N'), YBQFJE the
+//   deductible, TJZX the statistics group (StatisticsClassGroupSql) and
+//   TJZXMC its text.
 // With the meals deducted (DeductedSql) the total and the cash part each
 // lose them, never below nothing.
 #include <QString>
@@ -59,6 +68,10 @@ struct InsuredSelection {
   int injury = 0;           // 0 all, 1 with an injury registration, 2 without
   QList<int> excluded;      // fee categories left out
   int feeCategory = 0;      // 0 every category but self-pay
+  QString wardCode;         // empty: every ward
+  QString departmentCode;   // empty: every department
+  QString centreClass;      // empty or "-1": every class
+  int population = -1;      // -1 everyone
 };
 
 // The fee categories a ZY_SFBKGFBR value lists ("2", "2,11", "(2,11)");

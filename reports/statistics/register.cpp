@@ -5,10 +5,14 @@
 #include "reports/statistics/admission_discharge_query.h"
 #include "reports/statistics/charge_ledger_window.h"
 #include "reports/statistics/charge_summary_window.h"
+#include "reports/statistics/discharge_averages.h"
+#include "reports/statistics/insurance_account_payments.h"
 #include "reports/statistics/insured_charge_query.h"
 #include "reports/statistics/insured_cost_monitor.h"
+#include "reports/statistics/insured_discharge_statistics.h"
 #include "reports/statistics/insured_over_limit.h"
 #include "reports/statistics/insured_settlement_report.h"
+#include "reports/statistics/single_disease_groups.h"
 #include "reports/statistics/stay_charge_statistics.h"
 #include "reports/statistics/stay_lists.h"
 #include "reports/statistics/unsettled_charges_report.h"
@@ -34,6 +38,10 @@ void RegisterStatisticsForms() {
   RegisterForm("TfrmZYSF_YBBRFYJK", [] { return new TfrmZYSF_YBBRFYJK(HisDb()); });
   RegisterForm("TFrmZYSF_YBBRFYCJCX", [] { return new TFrmZYSF_YBBRFYCJCX(HisDb()); });
   RegisterForm("TfrmZYSF_ZYYBBRFYCX", [] { return new TfrmZYSF_ZYYBBRFYCX(HisDb()); });
+  RegisterForm("TFrmZYSF_YBCYBRJSTJB", [] { return new TFrmZYSF_YBCYBRJSTJB(HisDb()); });
+  RegisterForm("TfrmZYSF_YBLBTJ", [] { return new TfrmZYSF_YBLBTJ(HisDb()); });
+  RegisterForm("TFrmZYSF_ZDDBZBBTJ", [] { return new TFrmZYSF_ZDDBZBBTJ(HisDb()); });
+  RegisterForm("TFrmZYSF_CYBRCJFYXX", [] { return new TFrmZYSF_CYBRCJFYXX(HisDb()); });
   RegisterForm("TfrmZYSF_ZYBRFY_TJ0000", [] { return new TfrmZYSF_ZYBRFY_TJ0000(HisDb()); });
 }
 

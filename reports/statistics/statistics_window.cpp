@@ -55,6 +55,24 @@ void FillWardList(Database& db, QComboBox* box, const QString& allItem, const QS
   box->setCurrentIndex(allItem.isEmpty() ? -1 : 0);
 }
 
+std::optional<QString> ChosenLookupValue(const TInputEditBDE* edit, int position) {
+  const QString text = edit->text().trimmed();
+  if (text.isEmpty()) return QString();
+  // A choice leaves its first field as the text; anything typed since is no choice.
+  if (edit->ResultFields.size() <= position || edit->ResultFields.value(0).trimmed() != text) return std::nullopt;
+  return edit->ResultFields.at(position).trimmed();
+}
+
+QString QuotientText(Money numerator, Money denominator, int factor) {
+  if (denominator.isZero()) return QStringLiteral("0.00");
+  // Hundredths of the quotient, exactly, then rounded half away from zero.
+  const __int128 n = __int128(numerator.units()) * factor * 1000, d = denominator.units();
+  __int128 q = n / d;
+  const bool negative = (n < 0) != (d < 0);
+  q = negative ? (q - 5) / 10 : (q + 5) / 10;
+  return Money::fromUnits(std::int64_t(q) * 100).toString(2);
+}
+
 QString PeriodLine(const QString& prefix, const QDate& from, const QDate& to) {
   return prefix + from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 至 ") +
          to.toString(QStringLiteral("yyyy-MM-dd"));

@@ -36,6 +36,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/db/money.h"
 #include "core/widgets/grid_model.h"
 #include "printing/grid_report.h"
 #include "report_framework/report_window.h"
@@ -123,6 +124,14 @@ StatisticsSpec StatisticsOf(const QString& caption);
 // item, its number the value of a TExpandComboBox; `allItem` first (with
 // the value `allValue`) unless empty.
 void FillWardList(Database& db, QComboBox* box, const QString& allItem, const QString& allValue = QStringLiteral("-1"));
+
+// The value at `position` of a lookup edit's chosen row: empty for a blank
+// edit, nullopt when its text is no entry chosen from its list.
+std::optional<QString> ChosenLookupValue(const TInputEditBDE* edit, int position);
+
+// numerator ÷ denominator × factor, rounded half away from zero, "0.00";
+// "0.00" when the denominator is 0.
+QString QuotientText(Money numerator, Money denominator, int factor = 1);
 
 // "YYYY-MM-DD 至 YYYY-MM-DD" after the prefix.
 QString PeriodLine(const QString& prefix, const QDate& from, const QDate& to);

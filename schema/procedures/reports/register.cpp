@@ -20,7 +20,10 @@
 #include "schema/procedures/reports/income/income_item_lists.h"
 #include "schema/procedures/reports/statistics/charge_ledger.h"
 #include "schema/procedures/reports/statistics/charge_summary_query.h"
+#include "schema/procedures/reports/statistics/discharge_averages.h"
+#include "schema/procedures/reports/statistics/insured_discharge_statistics.h"
 #include "schema/procedures/reports/statistics/insured_settlement_report.h"
+#include "schema/procedures/reports/statistics/single_disease_groups.h"
 #include "schema/procedures/reports/statistics/stay_charges.h"
 #include "schema/procedures/reports/statistics/unsettled_charges.h"
 #include "schema/procedures/reports/income/ward_income_report.h"
@@ -52,6 +55,9 @@ void registerReportsProcedures() {
   registerChargeLedger();
   registerChargeSummaryQuery();
   registerInsuredSettlementReport();
+  registerInsuredDischargeStatistics();
+  registerSingleDiseaseGroups();
+  registerDischargeAverages();
 }
 
 }  // namespace his::schema::procedures
