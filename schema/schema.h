@@ -197,6 +197,10 @@ void seedInsuredSettlementDemo(Database& db);
 // The insured stays in hospital the insured cost windows watch: at, over and
 // a cent below the ceilings and limits (schema/seed/insured_costs_seed.cpp).
 void seedInsuredCostsDemo(Database& db);
+// Insured discharges of last month and a year before, two single-disease
+// stays and their insurance account payments
+// (schema/seed/insured_discharges_seed.cpp).
+void seedInsuredDischargesDemo(Database& db);
 
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors

@@ -303,6 +303,7 @@ int main(int argc, char** argv) {
       his::schema::seedStayChargesDemo(db);
       his::schema::seedInsuredSettlementDemo(db);
       his::schema::seedInsuredCostsDemo(db);
+      his::schema::seedInsuredDischargesDemo(db);
       out << "demo data in place\n";
       if (scaled) {
         ProgressLine progress;

@@ -40,7 +40,12 @@
 #include "reports/income/deposit_holding_forms.h"
 #include "reports/statistics/statistics_window.h"
 #include "reports/statistics/account_statistics.h"
+#include "report_framework/chart_form.h"
+#include "reports/statistics/discharge_averages.h"
+#include "reports/statistics/insurance_account_payments.h"
 #include "reports/statistics/insured_charge_query.h"
+#include "reports/statistics/insured_discharge_statistics.h"
+#include "reports/statistics/single_disease_groups.h"
 #include "reports/statistics/insured_cost_monitor.h"
 #include "reports/statistics/insured_over_limit.h"
 #include "reports/statistics/insured_settlement_report.h"
@@ -2468,6 +2473,167 @@ TEST_P(ReportDesks, TheInsuredCostWindowsFromTheMenu) {
     HIS_STEP(exitProgram(c));
   });
   UnregisterForm(QStringLiteral("TfrmBQ_CYBRFYLSCX"));
+  EXPECT_EQ(code, 0) << stopped().toStdString();
+  EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+}
+
+TEST_P(ReportDesks, TheInsuredDischargeWindowsFromTheMenu) {
+  QTemporaryDir dir;
+  QStringList faults;
+  const auto column = [](report_framework::TfrmReportWindow* w, const char* field) {
+    QStringList out;
+    const int c = w->Result->columnOfField(QString::fromLatin1(field));
+    for (int r = 0; c >= 0 && r < w->Result->rowCount(); ++r) out << w->Result->editText(r, c).trimmed();
+    return out;
+  };
+  const auto footer = [](report_framework::TfrmReportWindow* w, const char* field) {
+    const int c = w->Result->columnOfField(QString::fromLatin1(field));
+    return c < 0 ? QString() : w->Result->footerValue(c);
+  };
+  const auto windows = [](const char* name) {
+    int open = 0;
+    for (QMdiSubWindow* sub : frmMain->findChildren<QMdiSubWindow*>())
+      if (sub->widget() && sub->widget()->objectName() == QLatin1String(name)) ++open;
+    return open;
+  };
+  const QDate today = QDate::currentDate();
+  const QDate lastMonth = QDate(today.year(), today.month(), 1).addMonths(-1);
+  const int code = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c, "ADMIN", "Admin@2026"));
+    // 医保出院病人结算统计表: last month's employees' discharges, 市保一 and
+    // 单病六 in 内科病区 (568.00, 996.80), 省保二 and 单病七 in 外科病区
+    // (1,107.20, 292.40).
+    HIS_STEP(c.pick(frmMain->action("Action_BB_YBCYBRJSTJB")));
+    HIS_STEP(c.until("the insured discharge statistics", [] { return desk("FrmZYSF_YBCYBRJSTJB") != nullptr; }));
+    {
+      auto* w = static_cast<statistics::TFrmZYSF_YBCYBRJSTJB*>(desk("FrmZYSF_YBCYBRJSTJB"));
+      w->edFromDate->setDate(lastMonth);
+      w->edToDate->setDate(lastMonth.addMonths(1).addDays(-1));
+      auto* centre = report_framework::Control<QComboBox>(*w, "ECB_YBDQFL");
+      centre->setCurrentIndex(centre->findText(QStringLiteral("职工医保")));
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the wards", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+      if (footer(w, "GHKS11") != QLatin1String("4") || footer(w, "XMHJ00") != QLatin1String("2964.40") ||
+          footer(w, "GHKS22") != QLatin1String("741.10"))
+        faults << QStringLiteral("by ward: %1 %2 %3").arg(footer(w, "GHKS11"), footer(w, "XMHJ00"), footer(w, "GHKS22"));
+      // The patients' tab runs by itself.
+      w->PageControl1->setCurrentIndex(statistics::TFrmZYSF_YBCYBRJSTJB::kPatients);
+      HIS_STEP(c.until("the patients", [w] { return Cashier::activeModal() || w->lastView() == QLatin1String("1"); }));
+      QStringList names = column(w, "BEIZH2");
+      names.sort();
+      QStringList want{QStringLiteral("市保一"), QStringLiteral("省保二"), QStringLiteral("单病六"), QStringLiteral("单病七")};
+      want.sort();
+      if (names != want || footer(w, "BEIZH1") != QStringLiteral("人数:4"))
+        faults << QStringLiteral("by patient: ") + names.join(",") + footer(w, "BEIZH1") + QStringLiteral(" want ") + want.join(",");
+      HIS_STEP(c.click(w->BtnPrint));
+      auto pdf_step = printListPreview(c);
+      const QString pdf = co_await pdf_step;
+      if (!pdf.contains(QStringLiteral("医保出院病人结算统计表 (全部)-按病人")) || !pdf.contains(QStringLiteral("市保一")) ||
+          !pdf.contains(QStringLiteral("人数:4")))
+        faults << QStringLiteral("discharge list: ") + pdf.left(200);
+      auto sheet_step = exportSheet(c, w->BtnTSDY, dir.filePath(QStringLiteral("discharges.xlsx")));
+      const QString sheet = co_await sheet_step;
+      if (!sheet.contains(QStringLiteral("医保出院病人结算统计表 (全部)-按病人")) || !sheet.contains(QStringLiteral("省保二")))
+        faults << QStringLiteral("discharge sheet: ") + sheet.left(200);
+      HIS_STEP(c.click(w->BtnExit));
+    }
+    // 住院病人医保支付查询: on the 26th of last month 单病六 and 单病七 paid
+    // 550.00 from their accounts (a refund of 50.00, a cheque of nothing
+    // left out).
+    HIS_STEP(c.pick(frmMain->action("Action_TJ_YBZH")));
+    HIS_STEP(c.until("the account payments", [] { return desk("frmZYSF_YBLBTJ") != nullptr; }));
+    {
+      auto* w = static_cast<statistics::TfrmZYSF_YBLBTJ*>(desk("frmZYSF_YBLBTJ"));
+      w->edFromDate->setDate(lastMonth.addDays(25));
+      w->edToDate->setDate(lastMonth.addDays(25));
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the payments", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+      if (w->Result->rowCount() != 5 || footer(w, "JFJE00") != QLatin1String("550.00"))
+        faults << QStringLiteral("payments: %1 %2").arg(w->Result->rowCount()).arg(footer(w, "JFJE00"));
+      for (const char* part : {"医保个人账户:250 ", "医保卡:200 ", "异地医保账户:100 "})
+        if (!w->statusText().contains(QString::fromUtf8(part))) faults << QStringLiteral("status: ") + w->statusText();
+      if (column(w, "YBMC00").count(QString()) != 1) faults << QStringLiteral("categories: ") + column(w, "YBMC00").join(',');
+      // The chart: one series whose points are the status totals.
+      HIS_STEP(c.click(w->RowButton(QStringLiteral("btnGraph"))));
+      auto chart_step = c.modal<report_framework::TFrmMZSF_Chart>("the chart");
+      auto* chart = co_await chart_step;
+      double points = 0;
+      for (int r = 0; r < w->totals().rowCount(); ++r)
+        points += w->totals().money(r, w->totals().fieldIndex(QStringLiteral("JFJE00"))).value_or(Money()).toDouble();
+      if (chart->SeriesRecords().size() != 1 || chart->SeriesRecords().front().kind != 1 || points != 550.0)
+        faults << QStringLiteral("chart: %1 series, %2").arg(chart->SeriesRecords().size()).arg(points);
+      HIS_STEP(c.click(chart->BtnExit));
+      auto sheet_step = exportSheet(c, w->BtnTSDY, dir.filePath(QStringLiteral("payments.xlsx")));
+      const QString sheet = co_await sheet_step;
+      if (!sheet.contains(QStringLiteral("病人医保支付统计表")) || !sheet.contains(QStringLiteral("-50")))
+        faults << QStringLiteral("payments sheet: ") + sheet.left(200);
+      HIS_STEP(c.click(w->BtnExit));
+    }
+    // 住院诊断单病种组统计报表, twice: one window; the settlements of the 26th of last month.
+    HIS_STEP(c.pick(frmMain->action("Action_ZY_ZDDBZBB")));
+    HIS_STEP(c.until("the single-disease groups", [] { return desk("FrmZYSF_ZDDBZBBTJ") != nullptr; }));
+    HIS_STEP(c.pick(frmMain->action("Action_ZY_ZDDBZBB")));
+    if (windows("FrmZYSF_ZDDBZBBTJ") != 1) faults << QStringLiteral("single-disease windows: %1").arg(windows("FrmZYSF_ZDDBZBBTJ"));
+    {
+      auto* w = static_cast<statistics::TFrmZYSF_ZDDBZBBTJ*>(desk("FrmZYSF_ZDDBZBBTJ"));
+      w->edFromDate->setDate(lastMonth.addDays(25));
+      w->edToDate->setDate(lastMonth.addDays(25));
+      w->PageControl1->setCurrentIndex(statistics::TFrmZYSF_ZDDBZBBTJ::kDetail);
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the single-disease settlements", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+      const QStringList names = column(w, "BZSM19"), ages = column(w, "BZSM21"), operations = column(w, "BZSM07");
+      const int six = names.indexOf(QStringLiteral("单病六")), seven = names.indexOf(QStringLiteral("单病七"));
+      if (six < 0 || seven < 0 || ages.value(six) != QStringLiteral("45岁") || ages.value(seven) != QStringLiteral("72岁") ||
+          operations.value(six) != QStringLiteral("腹腔镜下阑尾切除术") || !operations.value(seven).isEmpty())
+        faults << QStringLiteral("single-disease detail: ") + names.join(',') + ages.join(',') + operations.join(',');
+      w->PageControl1->setCurrentIndex(statistics::TFrmZYSF_ZDDBZBBTJ::kSummary);
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the groups", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+      const QStringList groups = column(w, "BZSM07");
+      if (!groups.contains(QStringLiteral("有手术")) || !groups.contains(QStringLiteral("无手术")))
+        faults << QStringLiteral("single-disease groups: ") + groups.join(',');
+      auto sheet_step = exportSheet(c, w->BtnTSDY, dir.filePath(QStringLiteral("groups.xlsx")));
+      const QString sheet = co_await sheet_step;
+      if (!sheet.contains(QStringLiteral("住院医保病人结算统计表(单病种汇总)")) || !sheet.contains(QStringLiteral("60岁及以上")))
+        faults << QStringLiteral("groups sheet: ") + sheet.left(200);
+      HIS_STEP(c.click(w->BtnExit));
+    }
+    // 出院病人次均费用报表, twice: one window; last month against a year before.
+    HIS_STEP(c.pick(frmMain->action("action_ZYSF_CYBRCJFYXX")));
+    HIS_STEP(c.until("the averages per discharge", [] { return desk("FrmZYSF_CYBRCJFYXX") != nullptr; }));
+    HIS_STEP(c.pick(frmMain->action("action_ZYSF_CYBRCJFYXX")));
+    if (windows("FrmZYSF_CYBRCJFYXX") != 1) faults << QStringLiteral("average windows: %1").arg(windows("FrmZYSF_CYBRCJFYXX"));
+    {
+      auto* w = static_cast<statistics::TFrmZYSF_CYBRCJFYXX*>(desk("FrmZYSF_CYBRCJFYXX"));
+      if (w->edFromDate->date() != lastMonth) faults << QStringLiteral("default month ") + w->edFromDate->date().toString();
+      auto* doctors = report_framework::Control<QCheckBox>(*w, "chkSFYSTJ");
+      HIS_STEP(c.click(doctors));
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the doctors", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+      // 李明: 市保一 and 单病六 (1,564.80) against 市保四 346.80; 张华:
+      // 省保二 and 单病七 (1,399.60) against 省保五 1,040.00; 农合三 (484.00)
+      // under no doctor.
+      const QStringList names = column(w, "BMMC00"), now = column(w, "BQPJFY"), growth = column(w, "RJZZBL");
+      const int li = names.indexOf(QStringLiteral("李明")), zhang = names.indexOf(QStringLiteral("张华"));
+      const int none = names.indexOf(QStringLiteral("未知医生")), total = names.indexOf(QStringLiteral("合计"));
+      if (li < 0 || zhang < 0 || none != names.size() - 2 || total != names.size() - 1 || now.value(li) != QLatin1String("782.4") ||
+          growth.value(li) != QLatin1String("125.61") || growth.value(zhang) != QLatin1String("-32.71") ||
+          now.value(none) != QLatin1String("484"))
+        faults << QStringLiteral("by doctor: ") + names.join(',') + '|' + now.join(',') + '|' + growth.join(',');
+      // The threshold re-reads the kept batch.
+      HIS_STEP(c.click(report_framework::Control<QRadioButton>(*w, "RBQT")));
+      auto* threshold = report_framework::Control<QLineEdit>(*w, "edt_RJZZBL");
+      threshold->setText(QStringLiteral("10"));
+      if (column(w, "BMMC00") != QStringList{QStringLiteral("李明")}) faults << QStringLiteral("over 10%: ") + column(w, "BMMC00").join(',');
+      auto sheet_step = exportSheet(c, w->BtnTSDY, dir.filePath(QStringLiteral("averages.xlsx")));
+      const QString sheet = co_await sheet_step;
+      if (!sheet.contains(QStringLiteral("出院病人次均费用报表")) || !sheet.contains(QStringLiteral("人均增长比例>= 10 %")) ||
+          !sheet.contains(QStringLiteral("单位负责人:")))
+        faults << QStringLiteral("averages sheet: ") + sheet.left(240);
+      HIS_STEP(c.click(w->BtnExit));
+    }
+    HIS_STEP(exitProgram(c));
+  });
   EXPECT_EQ(code, 0) << stopped().toStdString();
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }

@@ -334,7 +334,8 @@ void TfrmStatisticsWindow::ListPrintClick() {
 }
 
 void TfrmStatisticsWindow::SpecialPrintClick() {
-  printing::PrintGrid(DBGridEh1, SpecialTitle(), PeriodLineText(), Footer(), QString(), QString(), QString());
+  printing::PrintGrid(DBGridEh1, SpecialTitle(), PeriodLineText(), spec().gridFooter ? spec().gridFooter(*this) : Footer(),
+                      QString(), QString(), QString());
 }
 
 void TfrmStatisticsWindow::TitleSort() {
