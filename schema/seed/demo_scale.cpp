@@ -121,9 +121,9 @@ const QList<ScaleTable>& ScaleTables() {
        {K::Int, K::Int, K::Text, K::Money, K::Money, K::Money, K::Money, K::Money},
        "BRID00"},
       {"ZY_BRJFB0", {"DJH000", "BRID00", "ZYID00", "JFLBID", "PJH000", "JFRQ00", "JFSJ00", "ZFFS00", "ZFFSMC", "JFJE00",
-                     "JFBZ00", "JFCZY0", "CZYXM0", "JZDH00", "HSRQ00", "HSSJ00", "HSCZY0", "HSCZXM"},
+                     "JFBZ00", "JFCZY0", "CZYXM0", "JZDH00", "HSRQ00", "HSSJ00", "HSCZY0", "HSCZXM", "ZPZH00"},
        {K::Int, K::Int, K::Int, K::Int, K::Int, K::Text, K::Text, K::Int, K::Text, K::Money, K::Text, K::Int, K::Text,
-        K::Int, K::Text, K::Text, K::Int, K::Text},
+        K::Int, K::Text, K::Text, K::Int, K::Text, K::Text},
        "DJH000"},
       {"ZY_PJSYQK", {"PJH000", "PLBH00", "PJXH00", "PJZT00", "CZY000", "CZYXM0", "DYRQ00", "DYSJ00", "BRID00", "ZYID00",
                      "ZYH000", "XM0000", "JFLBID", "XJJE00", "SFDY00", "JZDH00", "HSRQ00", "HSSJ00", "HSCZY0", "HSCZXM"},
@@ -403,7 +403,7 @@ QList<qint64> GenerateScaleData(const ScaleOptions& o, ScaleSink& sink, const Sc
       put(tPaper, {pjh, 8, QStringLiteral("YJ%1").arg(pjh), QStringLiteral("0"), by.id, byName, Day(day), time, brid,
                     zyid, zyh, pr.name, 2, M(amount), QStringLiteral("Y"), QVariant(), backDay, backTime, backBy, backName});
       put(tDeposit, {djh, brid, zyid, 2, pjh, Day(day), time, 1, QStringLiteral("现金"), M(amount), QStringLiteral("0"),
-                      by.id, byName, settlement, backDay, backTime, backBy, backName});
+                      by.id, byName, settlement, backDay, backTime, backBy, backName, QVariant()});
     }
     if (settled) {
       // Its amounts by invoice item (the meals on the second receipt) and the
@@ -445,6 +445,15 @@ QList<qint64> GenerateScaleData(const ScaleOptions& o, ScaleSink& sink, const Sc
         insurerTime = settleTime;
         if (insured.chance(20)) singleDisease = QStringLiteral("DBZ%1").arg(insured.range(1, 5));
         if (insured.chance(30)) specialDisease = QString::fromUtf8(kSpecialDiseases[insured.range(0, 2)]);
+      }
+      // What the insurance account paid, recorded by the settling cashier
+      // under the account's method and the category's code; now and then by
+      // the card.
+      if (!account.isZero()) {
+        const bool card = insured.chance(4);
+        put(tDeposit, {nextNumber++, brid, zyid, 0, 0, discharged, time, card ? 5 : 4,
+                        card ? QStringLiteral("医保卡") : QStringLiteral("医保个人账户"), M(account), QStringLiteral("0"), by.id,
+                        byName, settlement, QVariant(), QVariant(), QVariant(), QVariant(), pr.category});
       }
       put(tSettlement, {settlement, zyid, brid, zyh, pr.name, 2, pr.fee, M(stayTotal), M(stayTotal), M(cash),
                          M(stayTotal - cash), M(Money()), discharged, time, by.id, byName, invoicePaper,

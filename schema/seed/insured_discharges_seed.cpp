@@ -60,11 +60,6 @@ QDate dayOf(const DischargeDemo& s, int day) {
 
 void seedInsuredDischargesDemo(Database& db) {
   if (db.scalar("select count(*) from ZY_BRXXB0 where ZYID00 = :z", {{":z", kStays[0].stay.stay}}).toInt() > 0) return;
-  // The insurer's own ways of paying from an account; never taken at a desk.
-  const std::pair<int, const char*> methods[] = {{4, "医保个人账户"}, {5, "医保卡"}, {6, "异地医保账户"}};
-  for (const auto& [code, name] : methods)
-    if (db.scalar("select count(*) from BM_BRZFFS where ZFFSBH = :n", {{":n", code}}).toInt() == 0)
-      db.exec("insert into BM_BRZFFS (ZFFSBH, ZFFSMC, YXBZ00) values (:n, :m, '0')", {{":n", code}, {":m", QString::fromUtf8(name)}});
   for (const DischargeDemo& s : kStays) {
     SeedDemoStay(db, s.stay);
     const QString in = dayText(dayOf(s, s.admittedDay)), out = dayText(dayOf(s, s.dischargedDay));

@@ -525,8 +525,6 @@ class AccountPaymentsTest : public InsuredDischargeTest {
   void SetUp() override {
     InsuredDischargeTest::SetUp();
     if (IsSkipped()) return;
-    db().exec("insert into BM_BRZFFS (ZFFSBH, ZFFSMC, YXBZ00) values (4, '医保账户', '0'), (5, '医保卡', '0'),"
-              " (6, '异地账户', '0')");
     struct Payment {
       qint64 stay;
       int method;
@@ -577,8 +575,8 @@ TEST_P(AccountPaymentsTest, TheListTheTotalsAndTheChart) {
   const QStringList names = column(*w, "YBMC00"), amounts = column(*w, "JFJE00");
   for (int r = 0; r < names.size(); ++r)
     EXPECT_EQ(names[r].isEmpty(), amounts[r] == QStringLiteral("100.00")) << r;
-  EXPECT_EQ(w->statusText().size(), QStringLiteral("支票:100 医保账户:450 医保卡:200 异地账户:300 ").size());
-  for (const char* part : {"支票:100 ", "医保账户:450 ", "医保卡:200 ", "异地账户:300 "})
+  EXPECT_EQ(w->statusText().size(), QStringLiteral("支票:100 医保个人账户:450 医保卡:200 异地医保账户:300 ").size());
+  for (const char* part : {"支票:100 ", "医保个人账户:450 ", "医保卡:200 ", "异地医保账户:300 "})
     EXPECT_TRUE(w->statusText().contains(QString::fromUtf8(part))) << part;
   // The chart's points are the status totals.
   QList<double> points;
@@ -598,9 +596,9 @@ TEST_P(AccountPaymentsTest, TheListTheTotalsAndTheChart) {
   // A category typed by name (a quote is a character like any other), a method.
   Control<QComboBox>(*w, "edTJLB00")->setEditText(QStringLiteral("测试职工"));
   EXPECT_EQ(footer(*w, "JFJE00"), QStringLiteral("650.00"));
-  Control<QComboBox>(*w, "edZFFSMC")->setEditText(QStringLiteral("医保账户"));
+  Control<QComboBox>(*w, "edZFFSMC")->setEditText(QStringLiteral("医保个人账户"));
   EXPECT_EQ(footer(*w, "JFJE00"), QStringLiteral("450.00"));
-  EXPECT_EQ(w->statusText(), QStringLiteral("医保账户:450 "));
+  EXPECT_EQ(w->statusText(), QStringLiteral("医保个人账户:450 "));
   Control<QComboBox>(*w, "edTJLB00")->setEditText(QStringLiteral("x' or '1'='1"));
   EXPECT_EQ(w->Result->rowCount(), 0);
   EXPECT_FALSE(w->BtnPrint->isEnabled());
