@@ -327,16 +327,8 @@ QString TFrmZYSF_CYBRCJFYXX::Subtitle() const {
 }
 
 void TFrmZYSF_CYBRCJFYXX::closeEvent(QCloseEvent* event) {
-  if (batch_ > 0) {
-    try {
-      TransactionGuard tx(db());
-      db().exec(QStringLiteral("delete from BM_YYSFTJ where ID0000 = :id"), {{QStringLiteral(":id"), batch_}});
-      tx.commit();
-      batch_ = -1;
-    } catch (const DbError&) {
-      db().rollback();
-    }
-  }
+  DropBatches(db(), QStringLiteral("BM_YYSFTJ"), {&batch_});
+  batch_ = -1;
   TfrmStatisticsWindow::closeEvent(event);
 }
 

@@ -157,15 +157,7 @@ void addControls(TfrmReportWindow& w, QBoxLayout* layout) {
   centre->setValues({QStringLiteral("-1"), QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("3"),
                      QStringLiteral("4")});
   labelled(QStringLiteral("医保中心:"), centre, "ECB_YBDQFL");
-  auto* ward = new TInputEditBDE(g);
-  ward->setDatabase(&w.db());
-  ward->QueryOption = TQueryOption::Over(
-      QStringLiteral("VW_ZY_BQMC00"),
-      {QStringLiteral("bmmc00"), QStringLiteral("部门名称"), QString::number(rf::CharacterPixels(30)), QStringLiteral("是"),
-       QStringLiteral("bmbh00"), QStringLiteral("部门编码"), QString::number(rf::CharacterPixels(10)), QStringLiteral("是"),
-       QStringLiteral("pysm00"), QStringLiteral("拼音首码"), QString::number(rf::CharacterPixels(20)), QStringLiteral("是"),
-       QStringLiteral("wbsm00"), QStringLiteral("五笔首码"), QString::number(rf::CharacterPixels(20)), QStringLiteral("是")},
-      QStringLiteral("bmbh00"), QStringLiteral("bmmc00"), QStringLiteral("pysm00"), QStringLiteral("wbsm00"));
+  auto* ward = NewDepartmentLookup(g, w.db(), QStringLiteral("VW_ZY_BQMC00"), "edZXKSMC");
   labelled(QStringLiteral("病  区:"), ward, "edZXKSMC");
   auto* injury = new QComboBox(g);
   injury->addItems({QStringLiteral("全部"), QStringLiteral("外伤"), QStringLiteral("非外伤")});
@@ -391,18 +383,9 @@ QString TFrmZYSF_YBCYBRJSTJB::PeriodText() const {
 
 void TFrmZYSF_YBCYBRJSTJB::closeEvent(QCloseEvent* event) {
   DbGridEhFilter1->ClearFilter();
-  if (std::any_of(batches_.begin(), batches_.end(), [](qint64 b) { return b != 0; })) {
-    try {
-      TransactionGuard tx(db());
-      for (qint64& b : batches_)
-        if (b != 0) db().exec(QStringLiteral("delete from BM_GHKSTJ where ID0000 = :id"), {{QStringLiteral(":id"), b}});
-      tx.commit();
-      batches_ = {};
-    } catch (const DbError&) {
-      // Scratch rows of a closed window harm nothing; the next clean-up takes them.
-      db().rollback();
-    }
-  }
+  std::vector<qint64*> kept;
+  for (qint64& b : batches_) kept.push_back(&b);
+  DropBatches(db(), QStringLiteral("BM_GHKSTJ"), kept);
   TfrmStatisticsWindow::closeEvent(event);
 }
 

@@ -76,27 +76,13 @@ std::vector<ResultPage> pagesOf() {
   return pages;
 }
 
-TInputEditBDE* lookupOver(QWidget* parent, const QString& view) {
-  auto* e = new TInputEditBDE(parent);
-  e->QueryOption = TQueryOption::Over(
-      view,
-      {QStringLiteral("bmmc00"), QStringLiteral("部门名称"), QString::number(rf::CharacterPixels(30)), QStringLiteral("是"),
-       QStringLiteral("bmbh00"), QStringLiteral("部门编码"), QString::number(rf::CharacterPixels(10)), QStringLiteral("是"),
-       QStringLiteral("pysm00"), QStringLiteral("拼音首码"), QString::number(rf::CharacterPixels(20)), QStringLiteral("是"),
-       QStringLiteral("wbsm00"), QStringLiteral("五笔首码"), QString::number(rf::CharacterPixels(20)), QStringLiteral("是")},
-      QStringLiteral("bmbh00"), QStringLiteral("bmmc00"), QStringLiteral("pysm00"), QStringLiteral("wbsm00"));
-  return e;
-}
-
 void addControls(TfrmReportWindow& w, QBoxLayout* layout) {
   QWidget* g = w.GroupBox1;
   auto* row = new QHBoxLayout;
   // The departments from their own view: the wards' view holds no department.
   for (const auto& [caption, name, view] : {std::tuple{"病区名称", "edBQMC00", "VW_ZY_BQMC00"},
                                             std::tuple{"科室名称", "edKSMC00", "VW_ZY_KSMC00"}}) {
-    TInputEditBDE* e = lookupOver(g, QString::fromLatin1(view));
-    e->setObjectName(QString::fromLatin1(name));
-    e->setDatabase(&w.db());
+    TInputEditBDE* e = NewDepartmentLookup(g, w.db(), QString::fromLatin1(view), name);
     auto* label = new QLabel(QString::fromUtf8(caption), g);
     label->setBuddy(e);
     row->addWidget(label);
@@ -199,18 +185,7 @@ bool TFrmZYSF_ZDDBZBBTJ::RunActiveTab() {
 }
 
 void TFrmZYSF_ZDDBZBBTJ::closeEvent(QCloseEvent* event) {
-  if (std::any_of(batches_.begin(), batches_.end(), [](qint64 b) { return b != 0; })) {
-    try {
-      TransactionGuard tx(db());
-      for (qint64& b : batches_)
-        if (b != 0) db().exec(QStringLiteral("delete from BM_YYSFTJ where ID0000 = :id"), {{QStringLiteral(":id"), b}});
-      tx.commit();
-      batches_ = {};
-    } catch (const DbError&) {
-      // Scratch rows of a closed window harm nothing; the next clean-up takes them.
-      db().rollback();
-    }
-  }
+  DropBatches(db(), QStringLiteral("BM_YYSFTJ"), {&batches_[kSummary], &batches_[kDetail]});
   TfrmStatisticsWindow::closeEvent(event);
 }
 

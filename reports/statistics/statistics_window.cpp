@@ -10,12 +10,14 @@
 
 #include "charges/list_grid.h"
 #include "core/db/database.h"
+#include "core/db/transaction_guard.h"
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
 #include "core/session/session_state.h"
 #include "core/widgets/grid_filter.h"
 #include "core/widgets/grid_sort.h"
 #include "core/widgets/input_controls.h"
+#include "core/widgets/lookup_edit.h"
 #include "printing/print_grid_form.h"
 
 namespace his::statistics {
@@ -53,6 +55,34 @@ void FillWardList(Database& db, QComboBox* box, const QString& allItem, const QS
   q.finish();
   if (auto* expand = qobject_cast<TExpandComboBox*>(box)) expand->setValues(values);
   box->setCurrentIndex(allItem.isEmpty() ? -1 : 0);
+}
+
+TInputEditBDE* NewDepartmentLookup(QWidget* parent, Database& db, const QString& view, const char* name) {
+  auto* e = new TInputEditBDE(parent);
+  e->setObjectName(QLatin1String(name));
+  e->setDatabase(&db);
+  const auto width = [](int characters) { return QString::number(rf::CharacterPixels(characters)); };
+  e->QueryOption = TQueryOption::Over(
+      view,
+      {QStringLiteral("bmmc00"), QStringLiteral("部门名称"), width(30), QStringLiteral("是"), QStringLiteral("bmbh00"),
+       QStringLiteral("部门编码"), width(10), QStringLiteral("是"), QStringLiteral("pysm00"), QStringLiteral("拼音首码"), width(20),
+       QStringLiteral("是"), QStringLiteral("wbsm00"), QStringLiteral("五笔首码"), width(20), QStringLiteral("是")},
+      QStringLiteral("bmbh00"), QStringLiteral("bmmc00"), QStringLiteral("pysm00"), QStringLiteral("wbsm00"));
+  return e;
+}
+
+void DropBatches(Database& db, const QString& table, const std::vector<qint64*>& batches) {
+  if (std::none_of(batches.begin(), batches.end(), [](const qint64* b) { return *b > 0; })) return;
+  try {
+    TransactionGuard tx(db);
+    for (qint64* b : batches)
+      if (*b > 0) db.exec(QStringLiteral("delete from %1 where ID0000 = :id").arg(table), {{QStringLiteral(":id"), *b}});
+    tx.commit();
+    for (qint64* b : batches)
+      if (*b > 0) *b = 0;
+  } catch (const DbError&) {
+    db.rollback();
+  }
 }
 
 std::optional<QString> ChosenLookupValue(const TInputEditBDE* edit, int position) {

@@ -125,6 +125,17 @@ StatisticsSpec StatisticsOf(const QString& caption);
 // the value `allValue`) unless empty.
 void FillWardList(Database& db, QComboBox* box, const QString& allItem, const QString& allValue = QStringLiteral("-1"));
 
+// A lookup over a view of departments or wards (bmmc00 "部门名称", bmbh00
+// "部门编码", pysm00 "拼音首码", wbsm00 "五笔首码", 30, 10, 20 and 20
+// characters wide), its code the number; the edit made on `parent`,
+// searching `db`.
+TInputEditBDE* NewDepartmentLookup(QWidget* parent, Database& db, const QString& view, const char* name);
+
+// Deletes the kept batches of a window's scratch table (0 none), each set to
+// 0 after, in a transaction of its own; scratch rows a failure leaves harm
+// nothing, the next run's clean-up takes them.
+void DropBatches(Database& db, const QString& table, const std::vector<qint64*>& batches);
+
 // The value at `position` of a lookup edit's chosen row: empty for a blank
 // edit, nullopt when its text is no entry chosen from its list.
 std::optional<QString> ChosenLookupValue(const TInputEditBDE* edit, int position);
