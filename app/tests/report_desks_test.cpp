@@ -2563,6 +2563,11 @@ TEST_P(ReportDesks, TheInsuredDischargeWindowsFromTheMenu) {
       if (chart->SeriesRecords().size() != 1 || chart->SeriesRecords().front().kind != 1 || points != 550.0)
         faults << QStringLiteral("chart: %1 series, %2").arg(chart->SeriesRecords().size()).arg(points);
       HIS_STEP(c.click(chart->BtnExit));
+      HIS_STEP(c.click(w->BtnPrint));
+      auto payments_pdf_step = printListPreview(c);
+      const QString paymentsPdf = co_await payments_pdf_step;
+      if (!paymentsPdf.contains(QStringLiteral("住院病人医保账户统计表")) || !paymentsPdf.contains(QStringLiteral("单病六")))
+        faults << QStringLiteral("payments list: ") + paymentsPdf.left(200);
       auto sheet_step = exportSheet(c, w->BtnTSDY, dir.filePath(QStringLiteral("payments.xlsx")));
       const QString sheet = co_await sheet_step;
       if (!sheet.contains(QStringLiteral("病人医保支付统计表")) || !sheet.contains(QStringLiteral("-50")))

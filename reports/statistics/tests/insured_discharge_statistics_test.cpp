@@ -495,6 +495,32 @@ TEST_P(InsuredDischargeTest, TheSwitchesTheTitlesAndThePrints) {
   EXPECT_EQ(db().scalar("select count(*) from BM_GHKSTJ where ID0000 = :b", {{":b", w->batches()[0]}}).toInt(), 0);
 }
 
+TEST_P(InsuredDischargeTest, OneHospitalAloneOrSeveralAfterAll) {
+  // The settling desk (101) belongs to 1001.
+  const QString own = db().scalar("select YYID00 from BM_BMBM00 where BMBH00 = 101").toString().trimmed();
+  for (const bool several : {false, true}) {
+    SCOPED_TRACE(several);
+    db().exec("delete from XT_YYXX00 where YYID00 <> :own", {{":own", own}});
+    if (several) db().exec("insert into XT_YYXX00 (YYID00, YYMC00, YYJC00) values ('7001', '测试分院', '分院')");
+    db().commit();
+    auto w = window();
+    auto* hospital = Control<TExpandComboBox>(*w, "edYYJC00");
+    ASSERT_EQ(hospital->count(), several ? 3 : 1);
+    EXPECT_EQ(hospital->currentValue(), several ? QStringLiteral("0") : own);
+    const QString shown = hospital->currentText();
+    EXPECT_TRUE(w->PrintTitle().startsWith(several ? Session().HospitalShortName.trimmed() : shown)) << w->PrintTitle().toStdString();
+    w->BtnQueryClick();
+    EXPECT_EQ(footer(*w, "XMHJ00"), QStringLiteral("2200.00"));
+    // The other hospital chosen runs at once and finds none of its settlements.
+    if (several) {
+      hospital->setCurrentIndex(hospital->findText(QStringLiteral("分院")));
+      EXPECT_EQ(w->Result->rowCount(), 0);
+      EXPECT_TRUE(w->PrintTitle().startsWith(QStringLiteral("分院医保出院病人结算统计表")));
+    }
+    w->close();
+  }
+}
+
 TEST_P(InsuredDischargeTest, TwoDesksRunningAtOnceSeeOnlyTheirOwnBatch) {
   if (engine() != Engine::PostgreSQL) GTEST_SKIP() << "two connections at once on the server";
   std::unique_ptr<Database> second = openSecondConnection(QStringLiteral("second_desk"));
