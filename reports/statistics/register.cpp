@@ -2,6 +2,7 @@
 #include "core/rights/form_registry.h"
 #include "core/session/data_module.h"
 #include "reports/statistics/account_statistics.h"
+#include "reports/statistics/admission_counts.h"
 #include "reports/statistics/admission_discharge_query.h"
 #include "reports/statistics/charge_ledger_window.h"
 #include "reports/statistics/charge_summary_window.h"
@@ -42,6 +43,7 @@ void RegisterStatisticsForms() {
   RegisterForm("TfrmZYSF_YBLBTJ", [] { return new TfrmZYSF_YBLBTJ(HisDb()); });
   RegisterForm("TFrmZYSF_ZDDBZBBTJ", [] { return new TFrmZYSF_ZDDBZBBTJ(HisDb()); });
   RegisterForm("TFrmZYSF_CYBRCJFYXX", [] { return new TFrmZYSF_CYBRCJFYXX(HisDb()); });
+  RegisterForm("TfrmZYSF_BQBRRCY_BB0000", [] { return new TfrmZYSF_BQBRRCY_BB0000(HisDb()); });
   RegisterForm("TfrmZYSF_ZYBRFY_TJ0000", [] { return new TfrmZYSF_ZYBRFY_TJ0000(HisDb()); });
 }
 

@@ -18,6 +18,7 @@
 #include "schema/procedures/reports/income/item_income_by_department.h"
 #include "schema/procedures/reports/income/ward_balances.h"
 #include "schema/procedures/reports/income/income_item_lists.h"
+#include "schema/procedures/reports/statistics/admission_counts.h"
 #include "schema/procedures/reports/statistics/charge_ledger.h"
 #include "schema/procedures/reports/statistics/charge_summary_query.h"
 #include "schema/procedures/reports/statistics/discharge_averages.h"
@@ -58,6 +59,7 @@ void registerReportsProcedures() {
   registerInsuredDischargeStatistics();
   registerSingleDiseaseGroups();
   registerDischargeAverages();
+  registerAdmissionCounts();
 }
 
 }  // namespace his::schema::procedures
