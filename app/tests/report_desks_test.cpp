@@ -40,6 +40,7 @@
 #include "reports/income/deposit_holding_forms.h"
 #include "reports/statistics/statistics_window.h"
 #include "reports/statistics/account_statistics.h"
+#include "reports/statistics/admission_counts.h"
 #include "report_framework/chart_form.h"
 #include "reports/statistics/discharge_averages.h"
 #include "reports/statistics/insurance_account_payments.h"
@@ -2635,6 +2636,28 @@ TEST_P(ReportDesks, TheInsuredDischargeWindowsFromTheMenu) {
       if (!sheet.contains(QStringLiteral("出院病人次均费用报表")) || !sheet.contains(QStringLiteral("人均增长比例>= 10 %")) ||
           !sheet.contains(QStringLiteral("单位负责人:")))
         faults << QStringLiteral("averages sheet: ") + sheet.left(240);
+      HIS_STEP(c.click(w->BtnExit));
+    }
+    // 病人出入院次数统计: the discharges of the 26th of last month, 单病六 from
+    // 内科病区 and 单病七 from 外科病区.
+    HIS_STEP(c.pick(frmMain->action("Action_BB_RCYQKBB")));
+    HIS_STEP(c.until("the admission counts", [] { return desk("frmZYSF_BQBRRCY_BB0000") != nullptr; }));
+    {
+      auto* w = static_cast<statistics::TfrmZYSF_BQBRRCY_BB0000*>(desk("frmZYSF_BQBRRCY_BB0000"));
+      w->edFromDate->setDate(lastMonth.addDays(25));
+      w->edToDate->setDate(lastMonth.addDays(25));
+      HIS_STEP(c.click(report_framework::Control<QRadioButton>(*w, "RadioButton2")));
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the counts", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+      const QStringList totals = column(w, "XMHJ00");
+      if (totals != QStringList({QStringLiteral("2"), QStringLiteral("2")}))
+        faults << QStringLiteral("counts: ") + totals.join(',');
+      HIS_STEP(c.click(w->BtnPrint));
+      auto counts_step = printListPreview(c);
+      const QString counts = co_await counts_step;
+      if (!counts.contains(QStringLiteral("出院病人出入院次数报表")) || !counts.contains(QStringLiteral("单位: 次")) ||
+          !counts.contains(QStringLiteral("外科病区")))
+        faults << QStringLiteral("counts list: ") + counts.left(200);
       HIS_STEP(c.click(w->BtnExit));
     }
     HIS_STEP(exitProgram(c));
