@@ -47,17 +47,25 @@ int Select(Database& db, const QString& sql, const Binds& binds = {}) {
 }
 
 // The year's standing insured settlements by the insurer's discharge day,
-// with their stays: a stay's sums and its days once.
+// each with its drugs (its items of a drug class) and the materials outside
+// the catalogue among its lines; then a stay's sums and its days once.
 QString StaysSql() {
   return QStringLiteral(
-             "select F.DQBQ00 BQ, D.ZYID00, max(F.ZYH000) ZYH, max(F.XM0000) XM, max(F.ZZYSXM) YS, max(%1) TS,"
-             " sum(D.HJJE00) HJ, sum(D.ZFJE00) XJ, sum(coalesce(D.YBQFJE, 0)) QF,"
-             " sum(coalesce(D.YPBFZF, 0) + coalesce(D.XMBFZF, 0)) BF, sum(coalesce(D.YPWQZF, 0) + coalesce(D.XMWQZF, 0)) WQ,"
-             " sum(coalesce(D.TCJJZF, 0)) TC, sum(coalesce(D.GRZHZF, 0)) ZH, sum(coalesce(D.SBZFE0, 0)) SB"
+             "select D.BQ, D.ZYID00, max(D.ZYH) ZYH, max(D.XM) XM, max(D.YS) YS, max(D.TS) TS, sum(D.HJJE00) HJ,"
+             " sum(D.ZFJE00) XJ, sum(D.QF) QF, sum(D.BF) BF, sum(D.WQ) WQ, sum(D.TC) TC, sum(D.ZH) ZH, sum(D.SB) SB,"
+             " sum(D.YP) YP, sum(D.WC) WC from (select F.DQBQ00 BQ, D.ZYID00, F.ZYH000 ZYH, F.XM0000 XM, F.ZZYSXM YS, %1 TS,"
+             " D.HJJE00, D.ZFJE00, coalesce(D.YBQFJE, 0) QF, coalesce(D.YPBFZF, 0) + coalesce(D.XMBFZF, 0) BF,"
+             " coalesce(D.YPWQZF, 0) + coalesce(D.XMWQZF, 0) WQ, coalesce(D.TCJJZF, 0) TC, coalesce(D.GRZHZF, 0) ZH,"
+             " coalesce(D.SBZFE0, 0) SB,"
+             " (select coalesce(sum(X.XMJE00), 0) from ZY_JZMX00 X join BM_FPXM00 P on P.BH0000 = X.XMBH00"
+             " where X.JZDH00 = D.JZDH00 and P.TJLB00 in ('XY', 'ZCY', 'CY')) YP,"
+             " (select coalesce(sum(M.HJJE00), 0) from ZY_FYMX00 M join BM_YYSFXM I on I.SFXMID = M.XMBH00"
+             " join BM_FPXM00 P on P.FPXMID = I.ZYFPID where M.JZDH00 = D.JZDH00 and P.TJLB00 = 'CL'"
+             " and coalesce(M.ZFBL00, 1) >= 1) WC"
              " from ZY_JZB000 D join IC_YBBRLB C on C.YBLB00 = D.YBLB00 and C.FBBH00 = D.FBBH00"
              " join ZY_BRXXB0 F on F.ZYID00 = D.ZYID00"
              " where coalesce(D.QXBZ00, '0') = '0' and C.FBBH00 <> 1 and D.YBCYRQ >= :f and D.YBCYRQ <= :t"
-             " and D.YBCYRQ || D.YBCYSJ >= :fa and D.YBCYRQ || D.YBCYSJ <= :ta group by F.DQBQ00, D.ZYID00")
+             " and D.YBCYRQ || D.YBCYSJ >= :fa and D.YBCYRQ || D.YBCYSJ <= :ta) D group by D.BQ, D.ZYID00")
       .arg(income::StayDaysSql(QStringLiteral("F.RYRQ00"), QStringLiteral("F.CYRQ00"), QStringLiteral("D.JZRQ00")));
 }
 
@@ -71,8 +79,9 @@ void Grouped(benchmark::State& state, Engine engine, bool byPatient) {
                       {QStringLiteral(":fa"), kFromDay + QStringLiteral("00:00:00")},
                       {QStringLiteral(":ta"), kToDay + QStringLiteral("23:59:59")}};
     db->exec(QStringLiteral("insert into BM_GHKSTJ (ID0000, DYID00, GHKS01, GHKS02, BEIZH1, BEIZH2, BEIZH3, GHKS11, GHKS12, XMHJ00,"
-                            " GHKS14, GHKS15, GHKS17, GHKS18, GHKS51, GHKS52, GHKS54) select :b, 0, T.BQ, %1, count(*), sum(T.TS),"
-                            " sum(T.HJ), sum(T.XJ), sum(T.QF), sum(T.BF), sum(T.WQ), sum(T.TC), sum(T.ZH), sum(T.SB) from (%2) T"
+                            " GHKS14, GHKS15, GHKS17, GHKS18, GHKS51, GHKS52, GHKS54, GHKS13, GHKS63) select :b, 0, T.BQ, %1, count(*),"
+                            " sum(T.TS), sum(T.HJ), sum(T.XJ), sum(T.QF), sum(T.BF), sum(T.WQ), sum(T.TC), sum(T.ZH), sum(T.SB),"
+                            " sum(T.YP), sum(T.WC) from (%2) T"
                             " group by T.BQ%3")
                  .arg(byPatient ? QStringLiteral("T.ZYID00, max(T.ZYH), max(T.XM), max(T.YS)")
                                 : QStringLiteral("null, null, null, null"),

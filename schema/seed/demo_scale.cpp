@@ -35,6 +35,7 @@ constexpr qint64 kItemBase = 100000;
 constexpr qint64 kPatientBase = 1000000;
 constexpr qint64 kStayBase = 2000000;
 constexpr qint64 kNumberBase = 10000000;  // deposits, documents, papers, settlements
+constexpr int kCashierOffice = 101;  // the department every settlement is made at
 constexpr qint64 kLineBase = 100000000;
 
 // A small generator of our own: the same stream on every platform and library.
@@ -145,10 +146,10 @@ const QList<ScaleTable>& ScaleTables() {
       {"ZY_JZB000", {"JZDH00", "ZYID00", "BRID00", "ZYH000", "XM0000", "JFLBID", "FBBH00", "BRZJE0", "HJJE00", "ZFJE00",
                      "JZJE00", "GFJE00", "JZRQ00", "JZSJ00", "JZY000", "JZYXM0", "PJH000", "YSZJE0", "XJYE00",
                      "FYQSRQ", "FYJZRQ", "YBLB00", "GRZHZF", "TCJJZF", "SBGRZH", "GWYBZ0", "YBYL01", "YBYL05", "YBYL26",
-                     "YBCYRQ", "YBCYSJ", "DBZBM0", "TSBZBH"},
+                     "YBCYRQ", "YBCYSJ", "DBZBM0", "TSBZBH", "JZYKS0"},
        {K::Int, K::Int, K::Int, K::Text, K::Text, K::Int, K::Int, K::Money, K::Money, K::Money, K::Money, K::Money,
         K::Text, K::Text, K::Int, K::Text, K::Int, K::Money, K::Money, K::Text, K::Text, K::Text, K::Money, K::Money,
-        K::Money, K::Money, K::Money, K::Money, K::Money, K::Text, K::Text, K::Text, K::Text},
+        K::Money, K::Money, K::Money, K::Money, K::Money, K::Text, K::Text, K::Text, K::Text, K::Int},
        "JZDH00"},
       {"ZY_JZMX00", {"JZDH00", "XMBH00", "XMMC00", "XMJE00", "ZFBL00", "SFYLXM"},
        {K::Int, K::Text, K::Text, K::Money, K::Money, K::Text},
@@ -459,7 +460,7 @@ QList<qint64> GenerateScaleData(const ScaleOptions& o, ScaleSink& sink, const Sc
                          M(stayTotal - cash), M(Money()), discharged, time, by.id, byName, invoicePaper,
                          M(paid), M(paid - cash), Day(admitted), discharged, pr.category, M(account), M(fund),
                          M(commercial), M(civilServant), M(civilAffairs), M(hospital), M(serious), insurerDay,
-                         insurerTime, singleDisease, specialDisease});
+                         insurerTime, singleDisease, specialDisease, kCashierOffice});
     } else {
       open[size_t(p)] += paid;
       unsettledSelf[size_t(p)] += stayTotal;
