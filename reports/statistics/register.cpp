@@ -7,6 +7,7 @@
 #include "reports/statistics/charge_ledger_window.h"
 #include "reports/statistics/charge_summary_window.h"
 #include "reports/statistics/discharge_averages.h"
+#include "reports/statistics/elective_operations.h"
 #include "reports/statistics/insurance_account_payments.h"
 #include "reports/statistics/insured_charge_query.h"
 #include "reports/statistics/insured_cost_monitor.h"
@@ -44,6 +45,7 @@ void RegisterStatisticsForms() {
   RegisterForm("TFrmZYSF_ZDDBZBBTJ", [] { return new TFrmZYSF_ZDDBZBBTJ(HisDb()); });
   RegisterForm("TFrmZYSF_CYBRCJFYXX", [] { return new TFrmZYSF_CYBRCJFYXX(HisDb()); });
   RegisterForm("TfrmZYSF_BQBRRCY_BB0000", [] { return new TfrmZYSF_BQBRRCY_BB0000(HisDb()); });
+  RegisterForm("TfrmZYSF_ZQSSPJSQZYTS", [] { return new TfrmZYSF_ZQSSPJSQZYTS(HisDb()); });
   RegisterForm("TfrmZYSF_ZYBRFY_TJ0000", [] { return new TfrmZYSF_ZYBRFY_TJ0000(HisDb()); });
 }
 
