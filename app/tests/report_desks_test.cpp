@@ -43,6 +43,7 @@
 #include "reports/statistics/admission_counts.h"
 #include "report_framework/chart_form.h"
 #include "reports/statistics/discharge_averages.h"
+#include "reports/statistics/elective_operations.h"
 #include "reports/statistics/insurance_account_payments.h"
 #include "reports/statistics/insured_charge_query.h"
 #include "reports/statistics/insured_discharge_statistics.h"
@@ -2478,7 +2479,7 @@ TEST_P(ReportDesks, TheInsuredCostWindowsFromTheMenu) {
   EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
-TEST_P(ReportDesks, TheInsuredDischargeWindowsFromTheMenu) {
+TEST_P(ReportDesks, TheDischargeStatisticsWindowsFromTheMenu) {
   QTemporaryDir dir;
   QStringList faults;
   const auto column = [](report_framework::TfrmReportWindow* w, const char* field) {
@@ -2658,6 +2659,32 @@ TEST_P(ReportDesks, TheInsuredDischargeWindowsFromTheMenu) {
       if (!counts.contains(QStringLiteral("出院病人出入院次数报表")) || !counts.contains(QStringLiteral("单位: 次")) ||
           !counts.contains(QStringLiteral("外科病区")))
         faults << QStringLiteral("counts list: ") + counts.left(200);
+      HIS_STEP(c.click(w->BtnExit));
+    }
+    // 择期手术平均术前住院天数查询: last month 单病六's elective operation a day
+    // after his admission; 单病七's with a temporary charge left out.
+    HIS_STEP(c.pick(frmMain->action("ACTION_ZQSSPJSQZYTS")));
+    HIS_STEP(c.until("the elective operations", [] { return desk("frmZYSF_ZQSSPJSQZYTS") != nullptr; }));
+    {
+      auto* w = static_cast<statistics::TfrmZYSF_ZQSSPJSQZYTS*>(desk("frmZYSF_ZQSSPJSQZYTS"));
+      w->edFromDate->setDate(lastMonth);
+      w->edToDate->setDate(lastMonth.addMonths(1).addDays(-1));
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the operations", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+      if (column(w, "XM0000") != QStringList({QStringLiteral("单病六"), QString()}) ||
+          column(w, "SQTS00") != QStringList({QStringLiteral("1"), QStringLiteral("1")}))
+        faults << QStringLiteral("elective: ") + column(w, "XM0000").join(',') + '|' + column(w, "SQTS00").join(',');
+      const int before = printed();
+      HIS_STEP(c.click(report_framework::Control<QPushButton>(*w, "BtnTJ")));
+      HIS_STEP(c.until("the summary printed", [&] { return Cashier::activeModal() || printed() > before; }));
+      const QStringList summary = printedSince(before);
+      if (summary.isEmpty() || !summary.last().contains(QStringLiteral("择期手术平均术前住院天数")) ||
+          !summary.last().contains(QStringLiteral("内科病区")))
+        faults << QStringLiteral("elective summary: ") + summary.join('|').left(200);
+      auto sheet_step = exportSheet(c, w->BtnTSDY, dir.filePath(QStringLiteral("elective.xlsx")));
+      const QString sheet = co_await sheet_step;
+      if (!sheet.contains(QStringLiteral("择期手术平均术前住院天数一览表")) || !sheet.contains(QStringLiteral("单病六")))
+        faults << QStringLiteral("elective sheet: ") + sheet.left(200);
       HIS_STEP(c.click(w->BtnExit));
     }
     HIS_STEP(exitProgram(c));

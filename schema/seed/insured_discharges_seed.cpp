@@ -7,7 +7,8 @@
 // (appendicitis) settled on the 26th of last month, one of 45 with a coded
 // operation, one of 72 without; their insurance account payments that day
 // by methods 3 to 6 with a refund, a zero amount and one whose account code
-// matches no category. All of it lies in last month, which no cashier's
+// matches no category; the theatre's records of their operations (单病七's
+// with a temporary charge). All of it lies in last month, which no cashier's
 // day reaches, and the payments are the night desk's (9998), which hands in
 // nothing. Once only; commits.
 #include <QDate>
@@ -110,6 +111,19 @@ void seedInsuredDischargesDemo(Database& db) {
   db.exec("insert into BA_BRSSXX (ID0000, LSH000, SSBRID, SSM000, SSMC00, SSRQ00) select coalesce(max(ID0000), 0) + 1, 846,"
           " 90846, '47.0901', :mc, :rq from BA_BRSSXX",
           {{":mc", QStringLiteral("腹腔镜下阑尾切除术")}, {":rq", dayText(dayOf(kStays[5], 23))}});
+  // The theatre's records of their operations: 单病六's elective one the day
+  // after his admission; 单病七's carries a temporary charge, which leaves
+  // it out of the pre-operative days.
+  for (const auto& [stay, ward, day, line] :
+       {std::tuple{846, 301, 23, "腹腔镜阑尾切除术"}, std::tuple{847, 302, 23, "临时费用[描述]可吸收缝线"}}) {
+    const QString number = QStringLiteral("SS26%1").arg(stay);
+    const QString done = dayText(dayOf(kStays[5], day));
+    db.exec("insert into SS_YW0000 (SSDH00, BRID00, ZYGHID, MZZYBZ, SSZT00, SSMC00, MZMC00, SSQSRQ, SSJSRQ, SQBQ00, JZBZ00,"
+            " SSYSXM, MZYSXM, YHDJMC, QKDJMC) values (:n, :b, :z, '1', '4', '阑尾切除术', '全身麻醉', :s, :e, :w, 'N', '李明',"
+            " '王麻醉', '甲', 'Ⅱ')",
+            {{":n", number}, {":b", 90000 + stay}, {":z", stay}, {":s", done}, {":e", done}, {":w", ward}});
+    db.exec("insert into SS_YWMX00 (SSDH00, XH0000, SSXMJC) values (:n, 1, :mc)", {{":n", number}, {":mc", QString::fromUtf8(line)}});
+  }
   // Their accounts paid: 市医保 by account and card with a refund; 省医保 by
   // the out-of-area account, a cheque of nothing and a card payment whose
   // account code names no category.
