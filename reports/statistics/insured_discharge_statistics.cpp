@@ -368,7 +368,7 @@ void TFrmZYSF_YBCYBRJSTJB::SetPatientFooters() {
 
 QString TFrmZYSF_YBCYBRJSTJB::PrintTitle() const {
   const QString chosen = Control<TExpandComboBox>(*this, "edYYJC00")->currentText().trimmed();
-  const QString hospital = chosen == QLatin1String("全部") ? Session().HospitalShortName.trimmed() : chosen;
+  const QString hospital = chosen == QStringLiteral("全部") ? Session().HospitalShortName.trimmed() : chosen;
   return hospital + QStringLiteral("医保出院病人结算统计表 (") + Control<QComboBox>(*this, "ECB_BRLB")->currentText() +
          QString::fromUtf8(kTitleEnds[currentPage()]);
 }

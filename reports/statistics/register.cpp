@@ -14,6 +14,7 @@
 #include "reports/statistics/insured_discharge_statistics.h"
 #include "reports/statistics/insured_over_limit.h"
 #include "reports/statistics/insured_settlement_report.h"
+#include "reports/statistics/retired_cadres.h"
 #include "reports/statistics/single_disease_groups.h"
 #include "reports/statistics/stay_charge_statistics.h"
 #include "reports/statistics/stay_lists.h"
@@ -46,6 +47,8 @@ void RegisterStatisticsForms() {
   RegisterForm("TFrmZYSF_CYBRCJFYXX", [] { return new TFrmZYSF_CYBRCJFYXX(HisDb()); });
   RegisterForm("TfrmZYSF_BQBRRCY_BB0000", [] { return new TfrmZYSF_BQBRRCY_BB0000(HisDb()); });
   RegisterForm("TfrmZYSF_ZQSSPJSQZYTS", [] { return new TfrmZYSF_ZQSSPJSQZYTS(HisDb()); });
+  RegisterForm("TFrmZYSF_TJ_BYLXBRTJBR", [] { return new TFrmZYSF_TJ_BYLXBRTJBR(HisDb()); });
+  RegisterForm("TFrmZYSF_TJ_BYLXBRTJBQ", [] { return new TFrmZYSF_TJ_BYLXBRTJBQ(HisDb()); });
   RegisterForm("TfrmZYSF_ZYBRFY_TJ0000", [] { return new TfrmZYSF_ZYBRFY_TJ0000(HisDb()); });
 }
 

@@ -475,7 +475,7 @@ TEST_P(InsuredDischargeTest, TheSwitchesTheTitlesAndThePrints) {
   // The titles: the hospital part, the category and the tab.
   Control<QComboBox>(*w, "ECB_YBDQFL")->setCurrentIndex(1);
   const QString hospital = Control<TExpandComboBox>(*w, "edYYJC00")->currentText().trimmed();
-  const QString part = hospital == QLatin1String("全部") ? Session().HospitalShortName.trimmed() : hospital;
+  const QString part = hospital == QStringLiteral("全部") ? Session().HospitalShortName.trimmed() : hospital;
   EXPECT_EQ(w->PrintTitle(), part + QStringLiteral("医保出院病人结算统计表 (全部)-按病区"));
   EXPECT_EQ(w->PeriodText(), QStringLiteral("统计时间:2020-05-16 00:00:00 至 2020-05-20 23:59:59  医保中心: 职工医保"));
   w->BtnQueryClick();
@@ -509,6 +509,7 @@ TEST_P(InsuredDischargeTest, OneHospitalAloneOrSeveralAfterAll) {
     EXPECT_EQ(hospital->currentValue(), several ? QStringLiteral("0") : own);
     const QString shown = hospital->currentText();
     EXPECT_TRUE(w->PrintTitle().startsWith(several ? Session().HospitalShortName.trimmed() : shown)) << w->PrintTitle().toStdString();
+    EXPECT_FALSE(w->PrintTitle().startsWith(QStringLiteral("全部"))) << "全部 stands for the hospital's short name";
     w->BtnQueryClick();
     EXPECT_EQ(footer(*w, "XMHJ00"), QStringLiteral("2200.00"));
     // The other hospital chosen runs at once and finds none of its settlements.

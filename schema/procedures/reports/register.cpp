@@ -24,6 +24,7 @@
 #include "schema/procedures/reports/statistics/discharge_averages.h"
 #include "schema/procedures/reports/statistics/insured_discharge_statistics.h"
 #include "schema/procedures/reports/statistics/insured_settlement_report.h"
+#include "schema/procedures/reports/statistics/retired_cadres.h"
 #include "schema/procedures/reports/statistics/single_disease_groups.h"
 #include "schema/procedures/reports/statistics/stay_charges.h"
 #include "schema/procedures/reports/statistics/unsettled_charges.h"
@@ -60,6 +61,7 @@ void registerReportsProcedures() {
   registerSingleDiseaseGroups();
   registerDischargeAverages();
   registerAdmissionCounts();
+  registerRetiredCadres();
 }
 
 }  // namespace his::schema::procedures
