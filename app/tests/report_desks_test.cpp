@@ -51,6 +51,7 @@
 #include "reports/statistics/insured_cost_monitor.h"
 #include "reports/statistics/insured_over_limit.h"
 #include "reports/statistics/insured_settlement_report.h"
+#include "reports/statistics/retired_cadres.h"
 #include "core/rights/form_registry.h"
 #include "reports/statistics/stay_charge_statistics.h"
 #include "reports/statistics/ward_patient_charges.h"
@@ -2685,6 +2686,55 @@ TEST_P(ReportDesks, TheDischargeStatisticsWindowsFromTheMenu) {
       const QString sheet = co_await sheet_step;
       if (!sheet.contains(QStringLiteral("择期手术平均术前住院天数一览表")) || !sheet.contains(QStringLiteral("单病六")))
         faults << QStringLiteral("elective sheet: ") + sheet.left(200);
+      HIS_STEP(c.click(w->BtnExit));
+    }
+    // 本院离休病人统计, by patient and by ward: last month's retired cadres
+    // 农合三 (内科病区, 484.00) and 单病七 (外科病区, 292.40).
+    HIS_STEP(c.pick(frmMain->action("Action_TJ_BYLXBRTJBR")));
+    HIS_STEP(c.until("the retired cadres by patient", [] { return desk("FrmZYSF_TJ_BYLXBRTJBR") != nullptr; }));
+    {
+      auto* w = static_cast<statistics::TFrmZYSF_TJ_BYLXBRTJBR*>(desk("FrmZYSF_TJ_BYLXBRTJBR"));
+      w->edFromDate->setDate(lastMonth);
+      w->edFromTime->setTime(QTime(0, 0, 0));
+      w->edToDate->setDate(lastMonth.addMonths(1).addDays(-1));
+      w->edToTime->setTime(QTime(23, 59, 59));
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the retired cadres", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+      QStringList names = column(w, "XM0000");
+      names.sort();
+      QStringList want{QStringLiteral("农合三"), QStringLiteral("单病七")};
+      want.sort();
+      if (names != want) faults << QStringLiteral("retired: ") + names.join(',');
+      auto sheet_step = exportSheet(c, w->BtnPrint, dir.filePath(QStringLiteral("retired.xlsx")));
+      const QString sheet = co_await sheet_step;
+      if (!sheet.contains(QStringLiteral("本院住院离休病人统计（按病人）")) || !sheet.contains(QStringLiteral("484")))
+        faults << QStringLiteral("retired sheet: ") + sheet.left(200);
+      HIS_STEP(c.click(w->BtnExit));
+    }
+    HIS_STEP(c.pick(frmMain->action("Action_TJ_BYLXBRTJBQ")));
+    HIS_STEP(c.until("the retired cadres by ward", [] { return desk("FrmZYSF_TJ_BYLXBRTJBQ") != nullptr; }));
+    {
+      auto* w = static_cast<statistics::TFrmZYSF_TJ_BYLXBRTJBQ*>(desk("FrmZYSF_TJ_BYLXBRTJBQ"));
+      w->edFromDate->setDate(lastMonth);
+      w->edFromTime->setTime(QTime(0, 0, 0));
+      w->edToDate->setDate(lastMonth.addMonths(1).addDays(-1));
+      w->edToTime->setTime(QTime(23, 59, 59));
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the sheet", [w] { return Cashier::activeModal() || w->resultRows() > 0; }));
+      const printing::Workbook& s = w->Sheet();
+      if (s.text(3, 3) != QStringLiteral("内科病区") || s.text(3, 4) != QStringLiteral("外科病区") ||
+          s.text(4, 1).isEmpty())
+        faults << QStringLiteral("retired sheet by ward: ") + s.text(3, 3) + s.text(3, 4);
+      int total = 0;
+      for (int r = 4; r < s.maxRow; ++r)
+        if (s.text(r, 1) == QStringLiteral("合 计")) total = r;
+      if (total == 0 || s.text(total, 2) != QStringLiteral("776.40")) faults << QStringLiteral("retired total: ") + s.text(total, 2);
+      const int before = printed();
+      HIS_STEP(c.click(w->BtnPrint));
+      HIS_STEP(c.until("the sheet printed", [&] { return Cashier::activeModal() || printed() > before; }));
+      const QStringList sheetPdf = printedSince(before);
+      if (sheetPdf.isEmpty() || !sheetPdf.last().contains(QStringLiteral("发票项目")))
+        faults << QStringLiteral("retired sheet print: ") + sheetPdf.join('|').left(200);
       HIS_STEP(c.click(w->BtnExit));
     }
     HIS_STEP(exitProgram(c));

@@ -217,11 +217,11 @@ void TFrmZYSF_TJ_BYLXBRTJBQ::FillSheet() {
     const int sheetRow = 3 + i;
     book.cell(sheetRow, 1).text = g.column(listed[size_t(i)]).caption;
     printing::Cell& total = book.cell(sheetRow, 2);
-    total.text = g.editText(n - 1, listed[size_t(i)]).trimmed();
+    total.text = g.displayText(n - 1, listed[size_t(i)]).trimmed().remove(QLatin1Char(','));
     total.number = true;
     for (int r = 0; r + 1 < n; ++r) {
       printing::Cell& cell = book.cell(sheetRow, 3 + r);
-      cell.text = g.editText(r, listed[size_t(i)]).trimmed();
+      cell.text = g.displayText(r, listed[size_t(i)]).trimmed().remove(QLatin1Char(','));
       cell.number = true;
     }
   }

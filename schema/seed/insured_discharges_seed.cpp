@@ -10,7 +10,8 @@
 // matches no category; the theatre's records of their operations (单病七's
 // with a temporary charge). All of it lies in last month, which no cashier's
 // day reaches, and the payments are the night desk's (9998), which hands in
-// nothing. Once only; commits.
+// nothing. The patients born before 1960 are retired cadres ("离休"). Once
+// only; commits.
 #include <QDate>
 
 #include "core/db/money.h"
@@ -67,7 +68,7 @@ void seedInsuredDischargesDemo(Database& db) {
     const QString category = QString::fromLatin1(s.category);
     const QString centre = category == QLatin1String("NH") ? QStringLiteral("@") : category;
     db.exec("update BM_BRXXB0 set YBLB00 = :lb, BRZTQK = :zt where BRID00 = :br",
-            {{":lb", category}, {":zt", QString::fromLatin1(s.stay.birth) < QLatin1String("19600101") ? QStringLiteral("退休")
+            {{":lb", category}, {":zt", QString::fromLatin1(s.stay.birth) < QLatin1String("19600101") ? QStringLiteral("离休")
                                                                                                     : QStringLiteral("在职")},
              {":br", s.stay.patient}});
     db.exec("update ZY_BRXXB0 set YBLB00 = :lb, YBZXLB = :zx, YBBRLB = '0', RYRQ00 = :in, SJRYRQ = :in2, BRZT00 = '4',"
