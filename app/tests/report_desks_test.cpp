@@ -51,6 +51,7 @@
 #include "reports/statistics/insured_cost_monitor.h"
 #include "reports/statistics/insured_over_limit.h"
 #include "reports/statistics/insured_settlement_report.h"
+#include "reports/statistics/patient_flow.h"
 #include "reports/statistics/retired_cadres.h"
 #include "core/rights/form_registry.h"
 #include "reports/statistics/stay_charge_statistics.h"
@@ -2735,6 +2736,36 @@ TEST_P(ReportDesks, TheDischargeStatisticsWindowsFromTheMenu) {
       const QStringList sheetPdf = printedSince(before);
       if (sheetPdf.isEmpty() || !sheetPdf.last().contains(QStringLiteral("发票项目")))
         faults << QStringLiteral("retired sheet print: ") + sheetPdf.join('|').left(200);
+      HIS_STEP(c.click(w->BtnExit));
+    }
+    // 病人流动统计: today the temporary stay 省保壬 in 内科病区; last month's
+    // figures add up ward by ward.
+    HIS_STEP(c.pick(frmMain->action("Action_BQ_Brldtj")));
+    HIS_STEP(c.until("the patient flow", [] { return desk("frmBq_Brldtj") != nullptr; }));
+    {
+      auto* w = static_cast<statistics::TfrmBq_Brldtj*>(desk("frmBq_Brldtj"));
+      auto* kind = report_framework::Control<TExpandComboBox>(*w, "ExpandComboBox1");
+      kind->setCurrentIndex(2);
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("today's flow", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+      const int internal = int(column(w, "BMMC00").indexOf(QStringLiteral("内科病区")));
+      if (internal < 0 || column(w, "TEMP01").value(internal) != QLatin1String("1") || footer(w, "TEMP01") != QLatin1String("1"))
+        faults << QStringLiteral("temporary today: ") + column(w, "TEMP01").join(',');
+      kind->setCurrentIndex(0);
+      w->PageControl1->setCurrentIndex(statistics::TfrmBq_Brldtj::kPeriod);
+      w->edFromDate->setDate(lastMonth);
+      w->edToDate->setDate(lastMonth.addMonths(1).addDays(-1));
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("last month's flow", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+      const auto n = [&](const char* f, int r) { return column(w, f).value(r).toInt(); };
+      for (int r = 0; r < w->Result->rowCount(); ++r)
+        if (n("TEMP06", r) != n("TEMP01", r) + n("TEMP02", r) + n("TEMP04", r) - n("TEMP03", r) - n("TEMP05", r))
+          faults << QStringLiteral("flow of ") + column(w, "BMMC00").value(r);
+      HIS_STEP(c.click(w->BtnPrint));
+      auto flow_step = printListPreview(c);
+      const QString flow = co_await flow_step;
+      if (!flow.contains(QStringLiteral("病人流动统计")) || !flow.contains(QStringLiteral("期末在院人数")))
+        faults << QStringLiteral("flow list: ") + flow.left(200);
       HIS_STEP(c.click(w->BtnExit));
     }
     HIS_STEP(exitProgram(c));

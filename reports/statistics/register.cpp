@@ -14,6 +14,7 @@
 #include "reports/statistics/insured_discharge_statistics.h"
 #include "reports/statistics/insured_over_limit.h"
 #include "reports/statistics/insured_settlement_report.h"
+#include "reports/statistics/patient_flow.h"
 #include "reports/statistics/retired_cadres.h"
 #include "reports/statistics/single_disease_groups.h"
 #include "reports/statistics/stay_charge_statistics.h"
@@ -49,6 +50,7 @@ void RegisterStatisticsForms() {
   RegisterForm("TfrmZYSF_ZQSSPJSQZYTS", [] { return new TfrmZYSF_ZQSSPJSQZYTS(HisDb()); });
   RegisterForm("TFrmZYSF_TJ_BYLXBRTJBR", [] { return new TFrmZYSF_TJ_BYLXBRTJBR(HisDb()); });
   RegisterForm("TFrmZYSF_TJ_BYLXBRTJBQ", [] { return new TFrmZYSF_TJ_BYLXBRTJBQ(HisDb()); });
+  RegisterForm("TfrmBq_Brldtj", [] { return new TfrmBq_Brldtj(HisDb()); });
   RegisterForm("TfrmZYSF_ZYBRFY_TJ0000", [] { return new TfrmZYSF_ZYBRFY_TJ0000(HisDb()); });
 }
 

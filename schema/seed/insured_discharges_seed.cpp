@@ -8,7 +8,8 @@
 // operation, one of 72 without; their insurance account payments that day
 // by methods 3 to 6 with a refund, a zero amount and one whose account code
 // matches no category; the theatre's records of their operations (单病七's
-// with a temporary charge). All of it lies in last month, which no cashier's
+// with a temporary charge); 省保壬 in hospital on a temporary stay. All the
+// money lies in last month, which no cashier's
 // day reaches, and the payments are the night desk's (9998), which hands in
 // nothing. The patients born before 1960 are retired cadres ("离休"). Once
 // only; commits.
@@ -125,6 +126,9 @@ void seedInsuredDischargesDemo(Database& db) {
             {{":n", number}, {":b", 90000 + stay}, {":z", stay}, {":s", done}, {":e", done}, {":w", ward}});
     db.exec("insert into SS_YWMX00 (SSDH00, XH0000, SSXMJC) values (:n, 1, :mc)", {{":n", number}, {":mc", QString::fromUtf8(line)}});
   }
+  // 省保壬 (insured cost stays) was admitted for a short stay: the patient
+  // flow counts him apart as temporary.
+  db.exec("update ZY_BRXXB0 set LSZYBZ = '1' where ZYID00 = 833");
   // Their accounts paid: 市医保 by account and card with a refund; 省医保 by
   // the out-of-area account, a cheque of nothing and a card payment whose
   // account code names no category.

@@ -24,6 +24,7 @@
 #include "schema/procedures/reports/statistics/discharge_averages.h"
 #include "schema/procedures/reports/statistics/insured_discharge_statistics.h"
 #include "schema/procedures/reports/statistics/insured_settlement_report.h"
+#include "schema/procedures/reports/statistics/patient_flow.h"
 #include "schema/procedures/reports/statistics/retired_cadres.h"
 #include "schema/procedures/reports/statistics/single_disease_groups.h"
 #include "schema/procedures/reports/statistics/stay_charges.h"
@@ -62,6 +63,7 @@ void registerReportsProcedures() {
   registerDischargeAverages();
   registerAdmissionCounts();
   registerRetiredCadres();
+  registerPatientFlow();
 }
 
 }  // namespace his::schema::procedures

@@ -10,10 +10,17 @@ namespace his::schema::procedures {
 
 namespace {
 
-// The lines a settlement took (M), with their invoice item's class (C) when
-// they are no drugs of the pharmacy.
+// A line of the settlement's stay that the settlement took (M), with its
+// invoice item's class (C) when it is no drug of the pharmacy.
+const char* const kLines =
+    " from ZY_FYMX00 M left join BM_YYSFXM I on I.SFXMID = M.XMBH00 and coalesce(M.SFYP00, 'N') <> 'Y'"
+    " left join BM_FPXM00 C on C.FPXMID = I.ZYFPID where M.ZYID00 = S.ZYID00 and M.JZDH00 = S.JZDH00";
 const char* const kDrugLine = "(M.SFYP00 = 'Y' or coalesce(C.TJLB00, '') in ('XY', 'ZCY', 'CY'))";
 const char* const kOutsideCatalogue = "coalesce(M.ZFBL00, 1) >= 1";
+
+QString linesSum(const QString& condition) {
+  return QStringLiteral("coalesce((select sum(M.HJJE00)%1 and %2), 0)").arg(QLatin1String(kLines), condition);
+}
 
 // "a / b × 100" of two columns, two decimals, 0 when b is 0.
 QString share(const QString& numerator, const QString& denominator, bool percent = true) {
@@ -65,40 +72,21 @@ void dischargeStatistics(ProcCall& c) {
   const bool withAnaesthesia = number.match(anaesthesia).hasMatch();
   const qint64 batch = db.nextVal(QStringLiteral("SQ_BM_GHKSTJ_ID0000"));
   Binds binds{{QStringLiteral(":batch"), batch}};
-  // The settlements once, as rows of kinds -1 of the batch, and their
-  // lines' sums (kind -2) in one pass over their lines; both go before the
-  // batch is handed back.
-  db.exec(QStringLiteral(
-              "insert into BM_GHKSTJ (ID0000, DYID00, DJH000, GHKS02, GHKS01, GHKS03, GHKS04, GHRQ00, GHKS05, XMHJ00, GHKS13,"
-              " GHKS14, GHKS15, GHKS16, GHKS17, GHKS18, GHKS19, GHKS51, GHKS52, GHKS54) select :batch, -1, S.JZDH00, S.ZYID00,"
-              " S.BQ, S.KS, S.TJZX, S.TJZXMC, S.TS, S.HJJE00, S.YPFY00, S.ZFJE00, S.YBQFJE, S.YPBFZF, S.XMBFZF, S.YPWQZF,"
-              " S.XMWQZF, S.TCJJZF, S.GRZHZF, S.SBZFE0 from (%1) S")
-              .arg(income::InsuredSettlementRows(s, binds, true, false)),
-          binds);
-  const Binds only{{QStringLiteral(":batch"), batch}};
-  const QString anaesthesiaLine = withAnaesthesia ? QStringLiteral("M.KDKS00 = ") + anaesthesia : QStringLiteral("1 = 0");  // digits only
-  const auto sumIf = [](const QString& condition) {
-    return QStringLiteral("sum(case when %1 then M.HJJE00 else 0 end)").arg(condition);
-  };
-  db.exec(QStringLiteral("insert into BM_GHKSTJ (ID0000, DYID00, DJH000, GHKS29, GHKS30, GHKS31, GHKS63) select :batch, -2,"
-                         " M.JZDH00, %1, %2, %3, %4 from BM_GHKSTJ T join ZY_FYMX00 M on M.JZDH00 = T.DJH000"
-                         " left join BM_YYSFXM I on I.SFXMID = M.XMBH00 and coalesce(M.SFYP00, 'N') <> 'Y'"
-                         " left join BM_FPXM00 C on C.FPXMID = I.ZYFPID where T.ID0000 = :batch and T.DYID00 = -1"
-                         " group by M.JZDH00")
-              .arg(sumIf(anaesthesiaLine + QStringLiteral(" and ") + QLatin1String(kDrugLine)),
-                   sumIf(anaesthesiaLine + QStringLiteral(" and ") + QLatin1String(kDrugLine) + QStringLiteral(" and ") +
-                         QLatin1String(kOutsideCatalogue)),
-                   sumIf(anaesthesiaLine + QStringLiteral(" and ") + QLatin1String(kOutsideCatalogue)),
-                   sumIf(QStringLiteral("coalesce(M.SFYP00, 'N') <> 'Y' and C.TJLB00 = 'CL' and ") +
-                         QLatin1String(kOutsideCatalogue))),
-          only);
-  const QString settlements = QStringLiteral(
-      "select T.GHKS02 ZYID00, T.GHKS01 BQ, T.GHKS03 KS, T.GHKS04 TJZX, T.GHRQ00 TJZXMC, T.GHKS05 TS, T.XMHJ00 HJJE00,"
-      " T.GHKS13 YPFY00, T.GHKS14 ZFJE00, T.GHKS15 YBQFJE, T.GHKS16 YPBFZF, T.GHKS17 XMBFZF, T.GHKS18 YPWQZF,"
-      " T.GHKS19 XMWQZF, T.GHKS51 TCJJZF, T.GHKS52 GRZHZF, T.GHKS54 SBZFE0, coalesce(L.GHKS29, 0) MZYP00,"
-      " coalesce(L.GHKS30, 0) MZYPZF, coalesce(L.GHKS31, 0) MZZF00, coalesce(L.GHKS63, 0) WCZF00 from BM_GHKSTJ T"
-      " left join BM_GHKSTJ L on L.ID0000 = T.ID0000 and L.DYID00 = -2 and L.DJH000 = T.DJH000"
-      " where T.ID0000 = :batch and T.DYID00 = -1");
+  const QString orderedBy = QStringLiteral("M.KDKS00 = ") + anaesthesia;  // digits only, checked above
+  const QString settlements =
+      QStringLiteral("select S.*, %1 MZYP00, %2 MZYPZF, %3 MZZF00, %4 WCZF00 from (%5) S")
+          .arg(withAnaesthesia ? linesSum(orderedBy + QStringLiteral(" and ") + QLatin1String(kDrugLine)) : QStringLiteral("0"),
+               withAnaesthesia ? linesSum(orderedBy + QStringLiteral(" and ") + QLatin1String(kDrugLine) + QStringLiteral(" and ") +
+                                          QLatin1String(kOutsideCatalogue))
+                               : QStringLiteral("0"),
+               withAnaesthesia ? linesSum(orderedBy + QStringLiteral(" and ") + QLatin1String(kOutsideCatalogue)) : QStringLiteral("0"),
+               // Materials are items of the catalogue: inner joins, which keep the
+               // lookups on the items' own keys.
+               QStringLiteral("coalesce((select sum(M.HJJE00) from ZY_FYMX00 M join BM_YYSFXM I on I.SFXMID = M.XMBH00"
+                              " join BM_FPXM00 C on C.FPXMID = I.ZYFPID where M.JZDH00 = S.JZDH00"
+                              " and coalesce(M.SFYP00, 'N') <> 'Y' and C.TJLB00 = 'CL' and %1), 0)")
+                   .arg(QLatin1String(kOutsideCatalogue)),
+               income::InsuredSettlementRows(s, binds, true, false));
 
   // A stay's settlements first (its days once), then the view's rows.
   const QString key = view == QLatin1String("2") ? QStringLiteral("S.KS") : view == QLatin1String("3") ? QStringLiteral("S.TJZX")
@@ -124,8 +112,7 @@ void dischargeStatistics(ProcCall& c) {
   db.exec(QStringLiteral("insert into BM_GHKSTJ (%1) select %2 from (select %3 from (%4) S group by %5, S.ZYID00) T%6 group by %7")
               .arg(columns.join(','), outer.join(','), inner.join(','), settlements, key,
                    view == QLatin1String("1") ? QStringLiteral(" left join ZY_BRXXB0 F on F.ZYID00 = T.Z") : QString(), group),
-          only);
-  db.exec(QStringLiteral("delete from BM_GHKSTJ where ID0000 = :batch and DYID00 < 0"), only);
+          binds);
 
   // The sum row 9999 and the average row 9998 over the rows.
   QStringList sums = {"sum(GHKS11)", "sum(GHKS12)"}, averages = {"sum(GHKS11) * 1.0 / count(*)", "sum(GHKS12) * 1.0 / count(*)"};
@@ -135,6 +122,7 @@ void dischargeStatistics(ProcCall& c) {
     sums << QStringLiteral("sum(%1)").arg(QLatin1String(m.column));
     averages << QStringLiteral("round(sum(%1) * 1.0 / count(*), 4)").arg(QLatin1String(m.column));
   }
+  const Binds only{{QStringLiteral(":batch"), batch}};
   for (const auto& [row, values, text] : {std::tuple{9999, sums, QStringLiteral("  合 计")}, std::tuple{9998, averages, QStringLiteral("  平 均")}})
     db.exec(QStringLiteral("insert into BM_GHKSTJ (ID0000, DYID00, GHKS01, GHRQ00, %1) select :batch, 0, %2, '%3', %4 from BM_GHKSTJ"
                            " where ID0000 = :batch and coalesce(GHKS01, 0) not in (9999, 9998) having count(*) > 0")
