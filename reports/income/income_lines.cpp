@@ -213,9 +213,6 @@ std::vector<int> ColumnRange(int first, int last) {
   return out;
 }
 
-namespace {
-
-// Rows of a batch written into `table`: one value for each of the fields.
 void InsertBatchRows(Database& db, const QString& table, const QStringList& fields, const std::vector<QVariantList>& rows) {
   // A few hundred values a statement: the engines find a named value by
   // walking the statement's names, so a statement of thousands costs the
@@ -237,8 +234,6 @@ void InsertBatchRows(Database& db, const QString& table, const QStringList& fiel
             binds);
   }
 }
-
-}  // namespace
 
 void InsertCountedItemRows(Database& db, const QStringList& fields, const std::vector<CountedItemRow>& rows) {
   std::set<int> used;

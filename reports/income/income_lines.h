@@ -116,6 +116,9 @@ struct ItemCrossTab {
   std::vector<std::pair<QString, QString>> sums;
 };
 void WriteItemCrossTab(Database& db, const ItemCrossTab& t);
+// Rows of a batch written into `table`, one value for each of the fields,
+// a few hundred values a statement.
+void InsertBatchRows(Database& db, const QString& table, const QStringList& fields, const std::vector<QVariantList>& rows);
 // Rows of a BM_YYSFTJ batch whose amounts the caller counted itself: each
 // gives `fields` (the same for every row, in order) and its SFXMnn by column
 // number. Written a few hundred rows a statement, every row with the columns

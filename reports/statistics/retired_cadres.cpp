@@ -175,7 +175,10 @@ TFrmZYSF_TJ_BYLXBRTJBQ::TFrmZYSF_TJ_BYLXBRTJBQ(Database& db, QWidget* parent)
                                return std::vector<rf::ProcInput>{{QStringLiteral("AS_BQDM00"), qint64(-1)}};
                              };
                              s.report.afterRun = [this](TfrmReportWindow&) { FillSheet(); };
-                             s.report.print = [this](TfrmReportWindow&) { PrintSheet(); };
+                             s.report.print = [this](TfrmReportWindow&) {
+                               // A print that failed says why.
+                               if (const QString why = PrintSheet(); !why.isEmpty() && rows_ > 0) ShowErrorBox(why);
+                             };
                              return s;
                            }(),
                            parent) {
@@ -251,7 +254,6 @@ void TFrmZYSF_TJ_BYLXBRTJBQ::FillSheet() {
 
 QString TFrmZYSF_TJ_BYLXBRTJBQ::PrintSheet() {
   if (rows_ == 0) return QStringLiteral("nothing to print");
-  // Errors here are the printer's to say; nothing more is shown.
   const printing::PreparedReport pages =
       printing::LayOutWorkbook(F1Book1, F1Book1.landscape ? QSizeF(297, 210) : QSizeF(210, 297));
   return printing::PrintOnCurrentPrinter(pages);

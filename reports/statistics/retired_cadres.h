@@ -35,7 +35,8 @@ class TFrmZYSF_TJ_BYLXBRTJBQ : public TfrmStatisticsWindow {
   // Lays the last run's rows out on the sheet and shows it.
   void FillSheet();
   // "打印(&P)": rows 3 to the signature row, columns 1 to the last ward,
-  // printed at once on the current printer; "" when printed.
+  // printed at once on the current printer; "" when printed, else why not
+  // (the button shows it).
   QString PrintSheet();
 
  private:

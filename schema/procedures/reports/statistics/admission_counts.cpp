@@ -6,6 +6,7 @@
 #include <map>
 
 #include "core/db/stored_proc.h"
+#include "reports/income/income_lines.h"
 
 namespace his::schema::procedures {
 
@@ -82,20 +83,15 @@ void admissionCounts(ProcCall& c, bool byDepartment) {
 
   QStringList fields = {QStringLiteral("ID0000"), QStringLiteral("DYID00"), QStringLiteral("GHRQ00"), QStringLiteral("XMHJ00")};
   for (int i = 0; i < numbers.size(); ++i) fields << QStringLiteral("GHKS%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-  QStringList marks;
-  for (const QString& f : fields) marks << QLatin1Char(':') + f;
-  const QString insert =
-      QStringLiteral("insert into BM_GHKSTJ (%1) values (%2)").arg(fields.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+  std::vector<QVariantList> out;
   std::vector<qint64> sums(size_t(numbers.size()), 0);
   const auto write = [&](int kindOfRow, const QString& text, const std::vector<qint64>& values) {
-    Binds row{{QStringLiteral(":ID0000"), batch}, {QStringLiteral(":DYID00"), kindOfRow}, {QStringLiteral(":GHRQ00"), text}};
+    QVariantList row{batch, kindOfRow, text};
     qint64 total = 0;
-    for (int i = 0; i < numbers.size(); ++i) {
-      row.push_back({marks[i + 4], values[size_t(i)]});
-      total += values[size_t(i)];
-    }
-    row.push_back({QStringLiteral(":XMHJ00"), total});
-    db.exec(insert, row);
+    for (qint64 v : values) total += v;
+    row << total;
+    for (qint64 v : values) row << v;
+    out.push_back(row);
   };
   for (QDate d = from; d <= to; d = d.addDays(1)) {
     std::vector<qint64> values(size_t(numbers.size()), 0);
@@ -105,6 +101,7 @@ void admissionCounts(ProcCall& c, bool byDepartment) {
     write(0, d.toString(QStringLiteral("yyyy-MM-dd")), values);
   }
   write(1, QStringLiteral("合计"), sums);
+  income::InsertBatchRows(db, QStringLiteral("BM_GHKSTJ"), fields, out);
   c.set(QStringLiteral("AD_ID0000"), batch);
   c.set(QStringLiteral("AS_YHMSG0"), QString());
   c.set(QStringLiteral("AS_SYSMSG"), QString());

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/db/stored_proc.h"
+#include "reports/income/income_lines.h"
 #include "reports/statistics/stay_days.h"
 
 namespace his::schema::procedures {
@@ -15,11 +16,20 @@ namespace {
 
 const QString kFmt = QStringLiteral("yyyyMMdd");
 
+// A stored "YYYYMMDD" day; none for an open one ("", "2099…"). Read digit
+// by digit: a year's stays and transfers are a few hundred thousand days.
 std::optional<QDate> dayOf(const QVariant& v) {
-  const QString t = v.toString().trimmed();
-  if (t.isEmpty() || t.startsWith(QLatin1String("2099"))) return std::nullopt;
-  const QDate d = QDate::fromString(t.left(8), kFmt);
-  return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+  const QString t = v.toString();
+  if (t.size() < 8 || t.startsWith(QLatin1String("2099"))) return std::nullopt;
+  int digits[8];
+  for (int i = 0; i < 8; ++i) {
+    const int d = t.at(i).digitValue();
+    if (d < 0) return std::nullopt;
+    digits[i] = d;
+  }
+  const QDate day(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3], digits[4] * 10 + digits[5],
+                  digits[6] * 10 + digits[7]);
+  return day.isValid() ? std::optional<QDate>(day) : std::nullopt;
 }
 
 struct Segment {
@@ -105,10 +115,11 @@ void patientFlow(ProcCall& c, bool wardSide) {
       stays.insert(q.value(0).toLongLong(), s);
     }
     q.finish();
-    // Their transfers put the wards they left before the present one.
+    // Their transfers put the wards they left before the present one; a ward
+    // left before the day before the first day counts nowhere.
     QSqlQuery t = db.select(QStringLiteral("select T.ZYID00, T.BQ0000, T.QSRQ00, T.JSRQ00 from ZY_BRLDB0 T"
-                                           " where T.QSRQ00 <= :to order by T.ZYID00, T.JSRQ00, T.QSRQ00"),
-                            {{QStringLiteral(":to"), to.toString(kFmt)}});
+                                           " where T.JSRQ00 >= :before and T.QSRQ00 <= :to order by T.ZYID00, T.JSRQ00, T.QSRQ00"),
+                            {{QStringLiteral(":before"), from.addDays(-1).toString(kFmt)}, {QStringLiteral(":to"), to.toString(kFmt)}});
     std::map<qint64, std::vector<Segment>> moved;
     while (t.next()) {
       const auto first = dayOf(t.value(2)), left = dayOf(t.value(3));
@@ -154,10 +165,15 @@ void patientFlow(ProcCall& c, bool wardSide) {
       add(s.wards[i].ward, s, 4, 1);
     }
     if (period) {
-      // The bed days: the end of each day of the period it lay in a ward.
+      // The bed days: the ends of the period's days it lay in each ward, a
+      // ward holding it from the day the one before it was left.
       const QDate first = std::max(from, s.admitted);
       const QDate last = s.discharged ? std::min(to, s.discharged->addDays(-1)) : to;
-      for (QDate d = first; d <= last; d = d.addDays(1)) add(s.wardAtEndOf(d), s, 6, 1);
+      for (size_t i = 0; i < s.wards.size(); ++i) {
+        const QDate lo = i == 0 ? first : std::max(first, s.wards[i - 1].left);
+        const QDate hi = s.wards[i].left.isValid() ? std::min(last, s.wards[i].left.addDays(-1)) : last;
+        if (lo.isValid() && hi.isValid() && lo <= hi) add(s.wards[i].ward, s, 6, lo.daysTo(hi) + 1);
+      }
     }
   }
   const auto finish = [&](Figures& f, int bedCount) {
@@ -170,13 +186,11 @@ void patientFlow(ProcCall& c, bool wardSide) {
     }
   };
   const qint64 batch = db.nextVal(QStringLiteral("SQ_BM_GHKSTJ_ID0000"));
-  const QString insert = QStringLiteral(
-      "insert into ZY_BRLDTJ00 (ID0000, BMBH00, KSBH00, TEMP01, TEMP02, TEMP03, TEMP04, TEMP05, TEMP06, TEMP07, TEMP08)"
-      " values (:id, :bm, :ks, :t1, :t2, :t3, :t4, :t5, :t6, :t7, :t8)");
+  std::vector<QVariantList> out;
   const auto write = [&](int key, const QVariant& dept, const Figures& f) {
-    Binds b{{QStringLiteral(":id"), batch}, {QStringLiteral(":bm"), key}, {QStringLiteral(":ks"), dept}};
-    for (int i = 0; i < 8; ++i) b.push_back({QStringLiteral(":t%1").arg(i + 1), f[size_t(i)]});
-    db.exec(insert, b);
+    QVariantList row{batch, key, dept};
+    for (qint64 v : f) row << v;
+    out.push_back(row);
   };
   for (auto& [key, f] : byKey) {
     int bedCount = 0;
@@ -189,6 +203,11 @@ void patientFlow(ProcCall& c, bool wardSide) {
     finish(f, beds[pair.first]);
     write(pair.first, pair.second, f);
   }
+  income::InsertBatchRows(db, QStringLiteral("ZY_BRLDTJ00"),
+                          {QStringLiteral("ID0000"), QStringLiteral("BMBH00"), QStringLiteral("KSBH00"), QStringLiteral("TEMP01"),
+                           QStringLiteral("TEMP02"), QStringLiteral("TEMP03"), QStringLiteral("TEMP04"), QStringLiteral("TEMP05"),
+                           QStringLiteral("TEMP06"), QStringLiteral("TEMP07"), QStringLiteral("TEMP08")},
+                          out);
   c.set(QStringLiteral("PFLAG00"), QStringLiteral("0"));
   c.set(QStringLiteral("AD_ID0000"), batch);
 }
