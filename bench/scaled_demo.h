@@ -71,10 +71,10 @@ inline Database* ScaledDemoDb(Engine engine, const QString& stem, const std::fun
 // left owing; 6, the patients' work states and the stays' transfers,
 // cancels, fee-category changes, kept beds, operations and diagnoses; 7,
 // insured patients and their settlements split among the payers; 8, an
-// insured stay carries the insurer's stay number; 10, the insurance account's
-// part of a settlement is a payment of its own, and a settlement names the
-// cashier office that made it.
-constexpr int kKeptDemoVersion = 10;
+// insured stay carries the insurer's stay number; 11, the insurance account's
+// part of a settlement is a payment of its own (the insurer link's), and a
+// settlement names the cashier office that made it.
+constexpr int kKeptDemoVersion = 11;
 inline Database* KeptScaledDemoDb(Engine engine) {
   static std::map<int, Database*> made;
   if (auto it = made.find(static_cast<int>(engine)); it != made.end()) return it->second;

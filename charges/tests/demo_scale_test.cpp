@@ -47,8 +47,8 @@ TEST_P(DemoScaleTest, OneSeedGivesTheGeneratedDataAndItsInvariantsHold) {
                   "round(a.ZYE000 - (select coalesce(sum(d.ZFJE00), 0) from ZY_BRFY00 d where d.BRID00 = a.BRID00 "
                   "and d.JZDH00 = 0), 2)"),
             0);
-  // Every deposit has its receipt.
-  EXPECT_EQ(count("select count(*) from ZY_BRJFB0 p where p.DJH000 >= 10000000 and not exists "
+  // Every deposit has its receipt (what an insurance account paid has none).
+  EXPECT_EQ(count("select count(*) from ZY_BRJFB0 p where p.DJH000 >= 10000000 and p.JFLBID = 2 and not exists "
                   "(select 1 from ZY_PJSYQK q where q.PJH000 = p.PJH000 and q.PLBH00 = 8)"),
             0);
   // A settlement's amounts by invoice item are the sums of its lines, and its
@@ -109,8 +109,9 @@ TEST_P(DemoScaleTest, EveryDayButTheLastIsHandedInWithItsOwnRows) {
 
   auto count = [&](const QString& sql) { return db().scalar(sql).toLongLong(); };
   // The generated rows of each cashier and their last day.
+  // (The insurance accounts' payments are the insurer link's, operator 0.)
   const QString payments = "(select DJH000, JFCZY0 as SFY, JFRQ00 as DAY, JKBID0 as JK, JFJE00, ZFFS00 "
-                           "from ZY_BRJFB0 where DJH000 >= 10000000)";
+                           "from ZY_BRJFB0 where DJH000 >= 10000000 and JFCZY0 <> 0)";
   const QString papers = "(select PJH000, PLBH00, CZY000 as SFY, DYRQ00 as DAY, JKDID0 as JK "
                          "from ZY_PJSYQK where PJH000 >= 10000000 and PLBH00 <> 6)";
   const QString last = "(select SFY, max(DAY) as DAY from (select SFY, DAY from " + payments +
@@ -130,12 +131,13 @@ TEST_P(DemoScaleTest, EveryDayButTheLastIsHandedInWithItsOwnRows) {
   }
   // Every cashier of the rota took payments, papers and settlements, handed in
   // and has a day open; the demo's own cashier is one of them.
-  for (const QString& by : {QString("select JFCZY0 as c from ZY_BRJFB0 where DJH000 >= 10000000"),
+  for (const QString& by : {QString("select JFCZY0 as c from ZY_BRJFB0 where DJH000 >= 10000000 and JFCZY0 <> 0"),
                             QString("select CZY000 as c from ZY_PJSYQK where PJH000 >= 10000000 and PLBH00 = 8"),
                             QString("select CZY000 as c from ZY_PJSYQK where PJH000 >= 10000000 and PLBH00 = 3"),
                             QString("select JZY000 as c from ZY_JZB000 where JZDH00 >= 10000000"),
                             QString("select SFY000 as c from BM_JKB000"),
-                            QString("select JFCZY0 as c from ZY_BRJFB0 where DJH000 >= 10000000 and JKBID0 = 0 union all "
+                            QString("select JFCZY0 as c from ZY_BRJFB0 where DJH000 >= 10000000 and JKBID0 = 0 "
+                                    "and JFCZY0 <> 0 union all "
                                     "select CZY000 from ZY_PJSYQK where PJH000 >= 10000000 and PLBH00 <> 6 "
                                     "and JKDID0 = 0")}) {
     SCOPED_TRACE(by.toStdString());

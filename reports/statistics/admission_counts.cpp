@@ -73,7 +73,6 @@ StatisticsSpec specOf() {
   s.report.scratchTables = {QStringLiteral("BM_GHKSTJ"), QStringLiteral("BM_GHKSTJ_KSDY00")};
   s.report.select = QStringLiteral("select A.*  from  BM_GHKSTJ A where  A.ID0000 =:lvID0000  order  by  A.GHRQ00  ");
   s.report.captions.items = rf::ItemCaptions::DepartmentMap;
-  s.report.captions.unformatted << QStringLiteral("XMHJ00");
   s.report.prepareRun = [](const TfrmReportWindow& w, rf::ReportSpec& spec) {
     const Self& r = window(w);
     spec.procedure = r.byDepartment() ? QStringLiteral("SP_ZY_RCYCS0_RBB000_KS") : QStringLiteral("SP_ZY_RCYCS0_RBB000");

@@ -447,14 +447,15 @@ QList<qint64> GenerateScaleData(const ScaleOptions& o, ScaleSink& sink, const Sc
         if (insured.chance(20)) singleDisease = QStringLiteral("DBZ%1").arg(insured.range(1, 5));
         if (insured.chance(30)) specialDisease = QString::fromUtf8(kSpecialDiseases[insured.range(0, 2)]);
       }
-      // What the insurance account paid, recorded by the settling cashier
-      // under the account's method and the category's code; now and then by
-      // the card.
+      // What the insurance account paid, under the account's method and the
+      // category's code, now and then by the card: recorded by the insurer's
+      // link (operator 0), never money of a cashier's desk, so no hand-in
+      // takes it.
       if (!account.isZero()) {
         const bool card = insured.chance(4);
         put(tDeposit, {nextNumber++, brid, zyid, 0, 0, discharged, time, card ? 5 : 4,
-                        card ? QStringLiteral("医保卡") : QStringLiteral("医保个人账户"), M(account), QStringLiteral("0"), by.id,
-                        byName, settlement, QVariant(), QVariant(), QVariant(), QVariant(), pr.category});
+                        card ? QStringLiteral("医保卡") : QStringLiteral("医保个人账户"), M(account), QStringLiteral("0"), 0,
+                        QStringLiteral("系统管理员"), settlement, QVariant(), QVariant(), QVariant(), QVariant(), pr.category});
       }
       put(tSettlement, {settlement, zyid, brid, zyh, pr.name, 2, pr.fee, M(stayTotal), M(stayTotal), M(cash),
                          M(stayTotal - cash), M(Money()), discharged, time, by.id, byName, invoicePaper,
@@ -660,7 +661,7 @@ void SeedScaleCashiers(Database& db) {
 // the order of the days: the numbers they draw are the same on both engines.
 void HandInDaily(Database& db, const ScaleProgress& progress) {
   std::map<qint64, std::set<QString>> days;
-  QSqlQuery q = db.select(QStringLiteral("select JFCZY0, JFRQ00 from ZY_BRJFB0 where DJH000 >= :n and JKBID0 = 0 "
+  QSqlQuery q = db.select(QStringLiteral("select JFCZY0, JFRQ00 from ZY_BRJFB0 where DJH000 >= :n and JKBID0 = 0 and JFCZY0 <> 0 "
                                          "group by JFCZY0, JFRQ00 union select CZY000, DYRQ00 from ZY_PJSYQK "
                                          "where PJH000 >= :n2 and JKDID0 = 0 group by CZY000, DYRQ00"),
                           {{QStringLiteral(":n"), kNumberBase}, {QStringLiteral(":n2"), kNumberBase}});
