@@ -374,10 +374,7 @@ QString TFrmZYSF_YBCYBRJSTJB::PrintTitle() const {
 }
 
 QString TFrmZYSF_YBCYBRJSTJB::PeriodText() const {
-  return QStringLiteral("统计时间:") + edFromDate->date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
-         edFromTime->time().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" 至 ") +
-         edToDate->date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
-         edToTime->time().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  医保中心: ") +
+  return rf::PeriodText(QStringLiteral("统计时间"), period()) + QStringLiteral("  医保中心: ") +
          Control<QComboBox>(*this, "ECB_YBDQFL")->currentText();
 }
 

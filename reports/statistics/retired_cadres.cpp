@@ -128,7 +128,7 @@ TFrmZYSF_TJ_BYLXBRTJBR::TFrmZYSF_TJ_BYLXBRTJBR(Database& db, QWidget* parent)
                                printing::PrintGrid(w.DBGridEh1,
                                                    Session().HospitalShortName.trimmed() +
                                                        QStringLiteral("本院住院离休病人统计（按病人）"),
-                                                   QStringLiteral("统计时间:") + periodText(w),
+                                                   rf::PeriodText(QStringLiteral("统计时间"), w.period()),
                                                    kSignatures.trimmed() + QStringLiteral("       制表时间:") +
                                                        QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
                                                    QString(), QString(), QString());

@@ -109,12 +109,7 @@ StatisticsSpec specOf(Self* self) {
   s.report.doubleClick = [](TfrmReportWindow&) {};
   s.pages = pagesOf();
   s.runBatches = [self](TfrmStatisticsWindow&) { return self->RunActiveTab(); };
-  s.periodLine = [](const TfrmStatisticsWindow& w) {
-    return QStringLiteral("统计时间:") + w.edFromDate->date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
-           w.edFromTime->time().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" 至 ") +
-           w.edToDate->date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
-           w.edToTime->time().toString(QStringLiteral("HH:mm:ss"));
-  };
+  s.periodLine = [](const TfrmStatisticsWindow& w) { return rf::PeriodText(QStringLiteral("统计时间"), w.period()); };
   s.specialTitle = [](const TfrmStatisticsWindow& w) {
     return Session().HospitalShortName.trimmed() + (w.currentPage() == Self::kSummary
                                                          ? QStringLiteral("住院医保病人结算统计表(单病种汇总)")
