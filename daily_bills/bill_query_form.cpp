@@ -535,7 +535,7 @@ void TfrmZYSF_ZYRiQingDanCir::edYYJC00Change() {
   o.FilterBinds = {{QStringLiteral(":lvYYID00"), edYYJC00->currentValue().trimmed()}};
 }
 
-void TfrmZYSF_ZYRiQingDanCir::OpenTemplateDesigner() { OpenBillTemplateDesigner(kBillTemplate, openInEditor); }
+void TfrmZYSF_ZYRiQingDanCir::OpenTemplateDesigner() { printing::OpenTemplateDesigner(kBillTemplate, openInEditor); }
 
 void TfrmZYSF_ZYRiQingDanCir::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_F12 && e->modifiers() & Qt::ControlModifier) {

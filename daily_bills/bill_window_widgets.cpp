@@ -101,18 +101,6 @@ std::vector<qint64> DistinctStays(const printing::DataSet& listing, const std::f
   return stays;
 }
 
-void OpenBillTemplateDesigner(const QString& templateName, const std::function<bool(const QString&)>& openInEditor) {
-  const QString path = printing::LayoutFilePath(printing::TemplateLayoutName(templateName));
-  if (!QFileInfo::exists(path)) {
-    ShowCaptionedBox(QStringLiteral("提示"),
-                     QStringLiteral("系统找不到程序目录 ") + programDir() + QStringLiteral(" 下的 ") + templateName +
-                         QStringLiteral(" 文件，请确认是否存在该文件！"),
-                     BoxInfo);
-    return;
-  }
-  if (openInEditor) openInEditor(path);
-}
-
 QString SessionPriceNotice() {
   const QString hospital = StoreParam(QStringLiteral("ZY_QDJGJDYYID"), QString());
   return BalanceVariantApplies(Session().HospitalId, {}, hospital, {})

@@ -74,8 +74,5 @@ inline const UnchargedDocumentList kMedicalTechList{"TfrmZYSF_YJDJXX_ADD000", QS
 void OpenUnchargedDocuments(const UnchargedDocumentList& list, qint64 stayId, const QString& inpatientNo,
                             const QString& caption);
 
-// Ctrl+F12: the named template of the layouts folder in the editor, or the
-// message that the program folder lacks it.
-void OpenBillTemplateDesigner(const QString& templateName, const std::function<bool(const QString&)>& openInEditor);
 
 }  // namespace his::daily_bills

@@ -613,7 +613,7 @@ void TfrmZYSF_PrintZYHuiZongRQD::BtnTsPrintClick() {
   if (printGrid) printGrid(DBRH_HZQD, title, subtitle, footer);
 }
 
-void TfrmZYSF_PrintZYHuiZongRQD::OpenTemplateDesigner() { OpenBillTemplateDesigner(kItemSummaryTemplate, openInEditor); }
+void TfrmZYSF_PrintZYHuiZongRQD::OpenTemplateDesigner() { printing::OpenTemplateDesigner(kItemSummaryTemplate, openInEditor); }
 
 void TfrmZYSF_PrintZYHuiZongRQD::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_F12 && e->modifiers() & Qt::ControlModifier) {

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "core/base/app_paths.h"
 #include "core/messages/messages.h"
 #include "printing/print_job.h"
 
@@ -100,6 +101,19 @@ void ShowLayoutError(const LayoutError& e) { ShowErrorBox(e.text()); }
 QString TemplateLayoutName(const QString& templateName) {
   static const QString kSuffix = QStringLiteral(".fr3");
   return templateName.endsWith(kSuffix, Qt::CaseInsensitive) ? templateName.chopped(kSuffix.size()) : templateName;
+}
+
+void OpenTemplateDesigner(const QString& templateName, const std::function<bool(const QString&)>& openInEditor,
+                          const QString& shown) {
+  const QString path = LayoutFilePath(TemplateLayoutName(templateName));
+  if (!QFileInfo::exists(path)) {
+    ShowCaptionedBox(QStringLiteral("提示"),
+                     QStringLiteral("系统找不到程序目录 ") + programDir() + QStringLiteral(" 下的 ") +
+                         (shown.isEmpty() ? templateName : shown) + QStringLiteral(" 文件，请确认是否存在该文件！"),
+                     BoxInfo);
+    return;
+  }
+  if (openInEditor) openInEditor(path);
 }
 
 QString TemplateLacks(const LayoutForm& form, const QStringList& memos) {

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "printing/layout.h"
@@ -82,6 +83,11 @@ void ShowLayoutError(const LayoutError& e);
 
 // A print template is a layout named after the template without ".fr3".
 QString TemplateLayoutName(const QString& templateName);
+// Ctrl+F12 on a template: the layout handed to `openInEditor`; when the
+// program's folder lacks it, a box says so, naming the template as `shown`
+// (empty: its file name).
+void OpenTemplateDesigner(const QString& templateName, const std::function<bool(const QString&)>& openInEditor,
+                          const QString& shown = QString());
 // Why a template cannot print: the first of `memos` (the fields the print
 // writes) it lacks, named with the template's file; empty when it has all.
 QString TemplateLacks(const LayoutForm& form, const QStringList& memos);

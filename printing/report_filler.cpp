@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <algorithm>
 #include <unordered_map>
 
@@ -13,6 +15,20 @@ int DataSet::column(const QString& name) const {
   for (int i = 0; i < columns.size(); ++i)
     if (columns[i].compare(name, Qt::CaseInsensitive) == 0) return i;
   return -1;
+}
+
+DataSet ReadDataSet(QSqlQuery& query) {
+  DataSet rows;
+  const int count = query.record().count();
+  for (int c = 0; c < count; ++c) rows.columns << query.record().fieldName(c).toUpper();
+  while (query.next()) {
+    QVariantList row;
+    row.reserve(count);
+    for (int c = 0; c < count; ++c) row << query.value(c);
+    rows.rows.push_back(std::move(row));
+  }
+  query.finish();
+  return rows;
 }
 
 QVariant DataSet::value(size_t row, const QString& name) const {

@@ -23,6 +23,8 @@
 #include "printing/layout.h"
 #include "printing/prepared_report.h"
 
+class QSqlQuery;
+
 namespace his::printing {
 
 // Rows of named columns; column names match without regard to case.
@@ -33,6 +35,9 @@ struct DataSet {
   int column(const QString& name) const;  // -1 when absent
   QVariant value(size_t row, const QString& column) const;
 };
+
+// Every row of a query, its columns named in upper case.
+DataSet ReadDataSet(QSqlQuery& query);
 
 // What the print routine changes on the page at run time (the invoice paper,
 // for instance); unset values keep the layout's.

@@ -201,6 +201,9 @@ void seedInsuredCostsDemo(Database& db);
 // stays and their insurance account payments
 // (schema/seed/insured_discharges_seed.cpp).
 void seedInsuredDischargesDemo(Database& db);
+// The survey form's charge categories and four discharges' diagnoses and
+// case-record coding (schema/seed/discharge_survey_seed.cpp).
+void seedDischargeSurveyDemo(Database& db);
 
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors

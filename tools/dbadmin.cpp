@@ -304,6 +304,7 @@ int main(int argc, char** argv) {
       his::schema::seedInsuredSettlementDemo(db);
       his::schema::seedInsuredCostsDemo(db);
       his::schema::seedInsuredDischargesDemo(db);
+      his::schema::seedDischargeSurveyDemo(db);
       out << "demo data in place\n";
       if (scaled) {
         ProgressLine progress;

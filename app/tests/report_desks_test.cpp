@@ -43,6 +43,7 @@
 #include "reports/statistics/admission_counts.h"
 #include "report_framework/chart_form.h"
 #include "reports/statistics/discharge_averages.h"
+#include "reports/statistics/discharge_survey.h"
 #include "reports/statistics/elective_operations.h"
 #include "reports/statistics/insurance_account_payments.h"
 #include "reports/statistics/insured_charge_query.h"
@@ -2767,6 +2768,31 @@ TEST_P(ReportDesks, TheDischargeStatisticsWindowsFromTheMenu) {
       if (!flow.contains(QStringLiteral("病人流动统计")) || !flow.contains(QStringLiteral("期末在院人数")))
         faults << QStringLiteral("flow list: ") + flow.left(200);
       HIS_STEP(c.click(w->BtnExit));
+    }
+    // 医院出院病人调查表: last month's discharges of 外科, 省保二 and 单病七,
+    // each on a form of its own with its diagnosis and charges.
+    HIS_STEP(c.pick(frmMain->action("Action_CYBRDCB")));
+    HIS_STEP(c.until("the survey form", [] { return frmMain->findChild<statistics::TFrmZYSF_CYBRDCB*>() != nullptr; }));
+    {
+      auto* w = frmMain->findChild<statistics::TFrmZYSF_CYBRDCB*>();
+      w->edFromDate->setDate(lastMonth);
+      w->edToDate->setDate(lastMonth.addMonths(1).addDays(-1));
+      w->edKSMC->setText(QStringLiteral("外科"));
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the discharges", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+      QStringList names;
+      for (int r = 0; r < w->Result->rowCount(); ++r)
+        names << w->Result->editText(r, w->Result->columnOfField(QStringLiteral("XM0000"))).trimmed();
+      if (!names.contains(QStringLiteral("省保二")) || !names.contains(QStringLiteral("单病七")))
+        faults << QStringLiteral("survey list: ") + names.join(',');
+      HIS_STEP(c.click(w->BtallPrint));
+      auto survey_step = printListPreview(c);
+      const QString survey = co_await survey_step;
+      for (const QString& part : {QStringLiteral("省保二"), QStringLiteral("单病七"), QStringLiteral("急性阑尾炎"),
+                                  QStringLiteral("47.0901"), QStringLiteral("卫统4表")})
+        if (!survey.contains(part)) faults << QStringLiteral("survey form lacks ") + part + QStringLiteral(": ") + survey.left(200);
+      HIS_STEP(c.click(w->BtnExit));
+      HIS_STEP(c.until("the survey form closed", [] { return frmMain->findChild<statistics::TFrmZYSF_CYBRDCB*>() == nullptr; }));
     }
     HIS_STEP(exitProgram(c));
   });

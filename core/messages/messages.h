@@ -10,7 +10,7 @@ class QWidget;
 namespace his {
 
 // Kinds of plain message boxes.
-enum BoxKind { BoxWarning = 0, BoxError = 1, BoxInfo = 2, BoxPlain = 3 };
+enum BoxKind { BoxWarning = 0, BoxError = 1, BoxInfo = 2, BoxPlain = 3, BoxQuestion = 4 };
 // The answers of a question with a third way out (keep the window open).
 enum class YesNoCancel { Yes, No, Cancel };
 

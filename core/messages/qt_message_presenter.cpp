@@ -23,6 +23,7 @@ QMessageBox::Icon IconOf(int kind) {
     case BoxWarning: return QMessageBox::Warning;
     case BoxError: return QMessageBox::Critical;
     case BoxInfo: return QMessageBox::Information;
+    case BoxQuestion: return QMessageBox::Question;
     default: return QMessageBox::NoIcon;
   }
 }

@@ -5,7 +5,6 @@
 #include <QDate>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include "core/messages/messages.h"
 #include "core/params/system_params.h"
@@ -55,16 +54,8 @@ ReportSpec takings(const char* caption, const char* failure) {
 
 // The layout's rows: the run's batch read again.
 printing::DataSet batchRows(Database& db, qint64 batch) {
-  printing::DataSet rows;
   QSqlQuery q = db.select(QString::fromLatin1(kWaySelect), {{QStringLiteral(":lvID0000"), batch}});
-  for (int c = 0; c < q.record().count(); ++c) rows.columns << q.record().fieldName(c).toUpper();
-  while (q.next()) {
-    QVariantList row;
-    for (int c = 0; c < q.record().count(); ++c) row << q.value(c);
-    rows.rows.push_back(row);
-  }
-  q.finish();
-  return rows;
+  return printing::ReadDataSet(q);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTimeEdit>
 
 #include "core/messages/messages.h"
@@ -111,15 +110,8 @@ ReportSpec WardBalanceSpec() {
       form.SetValue(QStringLiteral("QRLabel1"), w.windowTitle());
       form.SetValue(QStringLiteral("qrlbZBR"), Session().OperatorName);
       form.SetValue(QStringLiteral("qrlbTJSJ"), periodLine(w, QStringLiteral("yyyyMMdd")));
-      printing::DataSet rows;
       QSqlQuery q = w.db().select(select(QStringLiteral("A.DYID00")), {{QStringLiteral(":lvID0000"), w.batch()}});
-      for (int c = 0; c < q.record().count(); ++c) rows.columns << q.record().fieldName(c).toUpper();
-      while (q.next()) {
-        QVariantList row;
-        for (int c = 0; c < q.record().count(); ++c) row << q.value(c);
-        rows.rows.push_back(row);
-      }
-      q.finish();
+      printing::DataSet rows = printing::ReadDataSet(q);
       w.db().rollback();
       form.SetData(QStringLiteral("QuickRep1"), std::move(rows));
       form.PreviewReport(QStringLiteral("QuickRep1"));

@@ -187,8 +187,7 @@ TFrmZYSF_CYBRCJFYXX::TFrmZYSF_CYBRCJFYXX(Database& db, QWidget* parent) : TfrmSt
   setWindowTitle(kCaption);
   BtnQuery->setText(QStringLiteral("统计(&U)"));
   setWindowState(windowState() | Qt::WindowMaximized);
-  ApplyLookupDefaults(this, Params().LookupCodeKind, Params().LookupRowLimit > 0 ? Params().LookupRowLimit : 30,
-                      TPPFXValue(Params().LookupMatchMode));
+  ApplyFrameLookupDefaults(this);
   Control<TInputEditBDE>(*this, "edtYSXM")->InputFieldIndex = svPYM;
   auto* dept = Control<TExpandComboBox>(*this, "edksmc");
   auto* category = Control<TExpandComboBox>(*this, "edYBZXLB");

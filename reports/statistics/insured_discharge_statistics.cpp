@@ -205,8 +205,7 @@ TFrmZYSF_YBCYBRJSTJB::TFrmZYSF_YBCYBRJSTJB(Database& db, QWidget* parent) : Tfrm
   BtnQuery->setText(QStringLiteral("统计(&U)"));
   fundColumns_ = StoreParam(QStringLiteral("ZY_SFXSYBZFMX"), QStringLiteral("N")) == QLatin1String("Y");
   materialShare_ = StoreParam(QStringLiteral("ZY_YBWWCLZBSFXS"), QStringLiteral("N")) == QLatin1String("Y");
-  ApplyLookupDefaults(this, Params().LookupCodeKind, Params().LookupRowLimit > 0 ? Params().LookupRowLimit : 30,
-                      TPPFXValue(Params().LookupMatchMode));
+  ApplyFrameLookupDefaults(this);
   auto* hospital = Control<TExpandComboBox>(*this, "edYYJC00");
   try {
     QStringList ids, names;

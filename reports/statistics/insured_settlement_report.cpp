@@ -615,8 +615,7 @@ TfrmZYSF_YBBRJS_RBB000::TfrmZYSF_YBBRJS_RBB000(Database& db, QWidget* parent)
   // The lists and defaults once the window is shown (after the frame's own).
   auto* ward = Control<TInputEditBDE>(*this, "edZXKSMC");
   ward->setText(kAllWards);
-  ApplyLookupDefaults(this, Params().LookupCodeKind, Params().LookupRowLimit > 0 ? Params().LookupRowLimit : 30,
-                      TPPFXValue(Params().LookupMatchMode));
+  ApplyFrameLookupDefaults(this);
   try {
     FillCentreList();
     fillBranches(db, Control<TExpandComboBox>(*this, "edYYJC00_"));

@@ -7,6 +7,7 @@
 #include "reports/statistics/charge_ledger_window.h"
 #include "reports/statistics/charge_summary_window.h"
 #include "reports/statistics/discharge_averages.h"
+#include "reports/statistics/discharge_survey.h"
 #include "reports/statistics/elective_operations.h"
 #include "reports/statistics/insurance_account_payments.h"
 #include "reports/statistics/insured_charge_query.h"
@@ -51,6 +52,7 @@ void RegisterStatisticsForms() {
   RegisterForm("TFrmZYSF_TJ_BYLXBRTJBR", [] { return new TFrmZYSF_TJ_BYLXBRTJBR(HisDb()); });
   RegisterForm("TFrmZYSF_TJ_BYLXBRTJBQ", [] { return new TFrmZYSF_TJ_BYLXBRTJBQ(HisDb()); });
   RegisterForm("TfrmBq_Brldtj", [] { return new TfrmBq_Brldtj(HisDb()); });
+  RegisterForm("TFrmZYSF_CYBRDCB", [] { return new TFrmZYSF_CYBRDCB(HisDb()); });
   RegisterForm("TfrmZYSF_ZYBRFY_TJ0000", [] { return new TfrmZYSF_ZYBRFY_TJ0000(HisDb()); });
 }
 

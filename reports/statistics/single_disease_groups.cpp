@@ -127,8 +127,7 @@ TFrmZYSF_ZDDBZBBTJ::TFrmZYSF_ZDDBZBBTJ(Database& db, QWidget* parent) : TfrmStat
   BtnQuery->setText(QStringLiteral("统计"));
   BtnExit->setText(QStringLiteral("退出"));
   setWindowState(windowState() | Qt::WindowMaximized);
-  ApplyLookupDefaults(this, Params().LookupCodeKind, Params().LookupRowLimit > 0 ? Params().LookupRowLimit : 30,
-                      TPPFXValue(Params().LookupMatchMode));
+  ApplyFrameLookupDefaults(this);
 }
 
 TFrmZYSF_ZDDBZBBTJ::~TFrmZYSF_ZDDBZBBTJ() = default;

@@ -71,6 +71,11 @@ TInputEditBDE* NewDepartmentLookup(QWidget* parent, Database& db, const QString&
   return e;
 }
 
+void ApplyFrameLookupDefaults(QWidget* form) {
+  ApplyLookupDefaults(form, Params().LookupCodeKind, Params().LookupRowLimit > 0 ? Params().LookupRowLimit : 30,
+                      TPPFXValue(Params().LookupMatchMode));
+}
+
 void DropBatches(Database& db, const QString& table, const std::vector<qint64*>& batches) {
   if (std::none_of(batches.begin(), batches.end(), [](const qint64* b) { return *b > 0; })) return;
   try {

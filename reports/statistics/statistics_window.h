@@ -131,6 +131,10 @@ void FillWardList(Database& db, QComboBox* box, const QString& allItem, const QS
 // searching `db`.
 TInputEditBDE* NewDepartmentLookup(QWidget* parent, Database& db, const QString& view, const char* name);
 
+// The operator's lookup defaults on every lookup edit of a window: the
+// code kind, the row limit (30 when unset) and the match mode.
+void ApplyFrameLookupDefaults(QWidget* form);
+
 // Deletes the kept batches of a window's scratch table (0 none), each set to
 // 0 after, in a transaction of its own; scratch rows a failure leaves harm
 // nothing, the next run's clean-up takes them.

@@ -22,6 +22,7 @@
 #include "schema/procedures/reports/statistics/charge_ledger.h"
 #include "schema/procedures/reports/statistics/charge_summary_query.h"
 #include "schema/procedures/reports/statistics/discharge_averages.h"
+#include "schema/procedures/reports/statistics/discharge_survey.h"
 #include "schema/procedures/reports/statistics/insured_discharge_statistics.h"
 #include "schema/procedures/reports/statistics/insured_settlement_report.h"
 #include "schema/procedures/reports/statistics/patient_flow.h"
@@ -63,6 +64,7 @@ void registerReportsProcedures() {
   registerDischargeAverages();
   registerAdmissionCounts();
   registerRetiredCadres();
+  registerDischargeSurvey();
   registerPatientFlow();
 }
 

@@ -51,10 +51,12 @@ void admissionCounts(ProcCall& c, bool byDepartment) {
     q.finish();
   }
   const qint64 batch = db.nextVal(QStringLiteral("SQ_BM_GHKSTJ_ID0000"));
+  std::vector<QVariantList> map;
   for (int i = 0; i < numbers.size(); ++i)
-    db.exec(QStringLiteral("insert into BM_GHKSTJ_KSDY00 (ID0000, BH0000, GHKSBH, GHKSMC) values (:id, :bh, :no, :mc)"),
-            {{QStringLiteral(":id"), batch}, {QStringLiteral(":bh"), QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'))},
-             {QStringLiteral(":no"), QString::number(numbers[i])}, {QStringLiteral(":mc"), names[i]}});
+    map.push_back({batch, income::ColumnDigits(i + 1), QString::number(numbers[i]), names[i]});
+  income::InsertBatchRows(db, QStringLiteral("BM_GHKSTJ_KSDY00"),
+                          {QStringLiteral("ID0000"), QStringLiteral("BH0000"), QStringLiteral("GHKSBH"), QStringLiteral("GHKSMC")},
+                          map);
 
   // The counts by day and column, in one pass over the stays.
   const bool discharges = kind == QLatin1String("1");
