@@ -96,6 +96,11 @@ BatchResult RunReportBatch(Database& db, const BatchRequest& r) {
   p.exec();
   out.userMessage = p.userMessage();
   out.systemMessage = p.systemMessage();
+  // A few procedures answer under AD_ names.
+  if (out.userMessage.isEmpty()) {
+    out.userMessage = p.get(QStringLiteral("AD_YHMSG0")).toString();
+    out.systemMessage = p.get(QStringLiteral("AD_SYSMSG")).toString();
+  }
   if (!out.ok()) {
     tx.rollback();
     return out;
@@ -244,18 +249,11 @@ QHash<QString, QString> itemCaptions(Database& db, ItemCaptions kind, qint64 bat
       read(QStringLiteral("select BH0000, GHKSMC from BM_GHKSTJ_KSDY00 where ID0000 = :id"),
            {{QStringLiteral(":id"), batch}});
       break;
-    case ItemCaptions::DepartmentMap: {
-      QHash<QString, QString> departments;
-      QSqlQuery d = db.select(QStringLiteral("select BMBH00, BMMC00 from BM_BMBM00"));
-      while (d.next()) departments.insert(d.value(0).toString().trimmed(), d.value(1).toString().trimmed());
-      d.finish();
-      QSqlQuery q = db.select(QStringLiteral("select BH0000, GHKSBH from BM_GHKSTJ_KSDY00 where ID0000 = :id"), map);
-      while (q.next()) {
-        const auto name = departments.constFind(q.value(1).toString().trimmed());
-        if (name != departments.constEnd()) out.insert(q.value(0).toString().trimmed(), *name);
-      }
+    case ItemCaptions::DepartmentMap:
+      read(QStringLiteral("select B.BH0000, D.BMMC00 from BM_GHKSTJ_KSDY00 B join BM_BMBM00 D"
+                          " on cast(D.BMBH00 as varchar(20)) = trim(B.GHKSBH) where B.ID0000 = :id"),
+           map);
       break;
-    }
   }
   // A map's last column may gather the items past the others.
   if (kind == ItemCaptions::FirstLevelMap || kind == ItemCaptions::SecondLevelMap || kind == ItemCaptions::InvoiceMap)

@@ -204,6 +204,9 @@ void seedInsuredDischargesDemo(Database& db);
 // The survey form's charge categories and four discharges' diagnoses and
 // case-record coding (schema/seed/discharge_survey_seed.cpp).
 void seedDischargeSurveyDemo(Database& db);
+// The charge statistics' stays: a patient on a bed borrowed from another
+// ward (schema/seed/charge_statistics_seed.cpp).
+void seedChargeStatisticsDemo(Database& db);
 
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors

@@ -305,6 +305,7 @@ int main(int argc, char** argv) {
       his::schema::seedInsuredCostsDemo(db);
       his::schema::seedInsuredDischargesDemo(db);
       his::schema::seedDischargeSurveyDemo(db);
+      his::schema::seedChargeStatisticsDemo(db);
       out << "demo data in place\n";
       if (scaled) {
         ProgressLine progress;

@@ -42,6 +42,7 @@
 #include "reports/statistics/account_statistics.h"
 #include "reports/statistics/admission_counts.h"
 #include "report_framework/chart_form.h"
+#include "reports/statistics/borrowed_beds.h"
 #include "reports/statistics/discharge_averages.h"
 #include "reports/statistics/discharge_survey.h"
 #include "reports/statistics/elective_operations.h"
@@ -2793,6 +2794,29 @@ TEST_P(ReportDesks, TheDischargeStatisticsWindowsFromTheMenu) {
         if (!survey.contains(part)) faults << QStringLiteral("survey form lacks ") + part + QStringLiteral(": ") + survey.left(200);
       HIS_STEP(c.click(w->BtnExit));
       HIS_STEP(c.until("the survey form closed", [] { return frmMain->findChild<statistics::TFrmZYSF_CYBRDCB*>() == nullptr; }));
+    }
+    // 住院病人借床费用统计表: 借床八 of 内科 on a bed of 外科病区 last month,
+    // 235.00 by accounting item; the sheet read back.
+    HIS_STEP(c.pick(frmMain->action("Action_ZY_ZYBRJCFYTJB")));
+    HIS_STEP(c.until("the borrowed beds", [] { return desk("frmZYSF_ZYBRJCFYTJ") != nullptr; }));
+    {
+      auto* w = static_cast<statistics::TfrmZYSF_ZYBRJCFYTJ*>(desk("frmZYSF_ZYBRJCFYTJ"));
+      w->edFromDate->setDate(lastMonth);
+      w->edFromTime->setTime(QTime(0, 0, 0));
+      w->edToDate->setDate(lastMonth.addMonths(1).addDays(-1));
+      w->edToTime->setTime(QTime(23, 59, 59));
+      report_framework::Control<QRadioButton>(*w, "rb_FYMXB")->setChecked(true);
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the borrowed stays", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+      const QStringList stays = column(w, "BZSM01");
+      if (!stays.contains(QStringLiteral("2612851")) || stays.value(stays.size() - 1) != QStringLiteral("合计") ||
+          column(w, "XMHJ00").value(stays.indexOf(QStringLiteral("2612851"))).toDouble() != 235.0)
+        faults << QStringLiteral("borrowed beds: ") + stays.join(',') + QLatin1Char('/') + column(w, "XMHJ00").join(',');
+      auto sheet_step = exportSheet(c, w->BtnTSDY, dir.filePath(QStringLiteral("borrowed.xlsx")));
+      const QString sheet = co_await sheet_step;
+      if (!sheet.contains(QStringLiteral("住院病人借床费用统计")) || !sheet.contains(QStringLiteral("2612851")))
+        faults << QStringLiteral("borrowed sheet: ") + sheet.left(200);
+      HIS_STEP(c.click(w->BtnExit));
     }
     HIS_STEP(exitProgram(c));
   });

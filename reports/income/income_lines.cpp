@@ -270,20 +270,19 @@ void WriteItemCrossTab(Database& db, const ItemCrossTab& t) {
   QStringList values{QStringLiteral(":id"), t.key};
   Binds all = t.binds;
   all.emplace_back(QStringLiteral(":id"), t.batch);
+  std::vector<QVariantList> map;
   for (int i = 0; i < used; ++i) {
     const int number = t.columns[size_t(i)];
     const bool rest = overflow && i == used - 1 && i > 0;
-    db.exec(QStringLiteral("insert into BM_GHKSTJ_KSDY00 (ID0000, BH0000, GHKSBH, GHKSMC) values (:id, :bh, :no, :code)"),
-            {{QStringLiteral(":id"), t.mapBatch},
-             {QStringLiteral(":bh"), ColumnDigits(number)},
-             {QStringLiteral(":no"), QString::number(number)},
-             {QStringLiteral(":code"), rest ? QStringLiteral("*") : codes.at(i)}});
+    map.push_back({t.mapBatch, ColumnDigits(number), QString::number(number), rest ? QStringLiteral("*") : codes.at(i)});
     const QString bind = QStringLiteral(":col%1").arg(number);
     fields << QStringLiteral("SFXM") + ColumnDigits(number);
     // The last column takes every code after the one before it.
     values << QStringLiteral("sum(case when %1 %2 %3 then %4 else 0 end)").arg(code, rest ? QStringLiteral(">") : QStringLiteral("="), bind, t.amount);
     all.emplace_back(bind, rest ? codes.at(i - 1) : codes.at(i));
   }
+  InsertBatchRows(db, QStringLiteral("BM_GHKSTJ_KSDY00"),
+                  {QStringLiteral("ID0000"), QStringLiteral("BH0000"), QStringLiteral("GHKSBH"), QStringLiteral("GHKSMC")}, map);
   fields << QStringLiteral("XMHJ00");
   values << QStringLiteral("sum(%1)").arg(t.amount);
   for (const auto& [field, expression] : t.sums) {

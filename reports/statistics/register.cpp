@@ -4,6 +4,7 @@
 #include "reports/statistics/account_statistics.h"
 #include "reports/statistics/admission_counts.h"
 #include "reports/statistics/admission_discharge_query.h"
+#include "reports/statistics/borrowed_beds.h"
 #include "reports/statistics/charge_ledger_window.h"
 #include "reports/statistics/charge_summary_window.h"
 #include "reports/statistics/discharge_averages.h"
@@ -53,6 +54,7 @@ void RegisterStatisticsForms() {
   RegisterForm("TFrmZYSF_TJ_BYLXBRTJBQ", [] { return new TFrmZYSF_TJ_BYLXBRTJBQ(HisDb()); });
   RegisterForm("TfrmBq_Brldtj", [] { return new TfrmBq_Brldtj(HisDb()); });
   RegisterForm("TFrmZYSF_CYBRDCB", [] { return new TFrmZYSF_CYBRDCB(HisDb()); });
+  RegisterForm("TfrmZYSF_ZYBRJCFYTJ", [] { return new TfrmZYSF_ZYBRJCFYTJ(HisDb()); });
   RegisterForm("TfrmZYSF_ZYBRFY_TJ0000", [] { return new TfrmZYSF_ZYBRFY_TJ0000(HisDb()); });
 }
 

@@ -19,6 +19,7 @@
 #include "schema/procedures/reports/income/ward_balances.h"
 #include "schema/procedures/reports/income/income_item_lists.h"
 #include "schema/procedures/reports/statistics/admission_counts.h"
+#include "schema/procedures/reports/statistics/borrowed_beds.h"
 #include "schema/procedures/reports/statistics/charge_ledger.h"
 #include "schema/procedures/reports/statistics/charge_summary_query.h"
 #include "schema/procedures/reports/statistics/discharge_averages.h"
@@ -64,6 +65,7 @@ void registerReportsProcedures() {
   registerDischargeAverages();
   registerAdmissionCounts();
   registerRetiredCadres();
+  registerBorrowedBeds();
   registerDischargeSurvey();
   registerPatientFlow();
 }
