@@ -45,6 +45,7 @@
 #include "reports/statistics/borrowed_beds.h"
 #include "reports/statistics/discharge_averages.h"
 #include "reports/statistics/discharge_survey.h"
+#include "reports/statistics/finance_charges.h"
 #include "reports/statistics/elective_operations.h"
 #include "reports/statistics/insurance_account_payments.h"
 #include "reports/statistics/insured_charge_query.h"
@@ -2816,6 +2817,29 @@ TEST_P(ReportDesks, TheDischargeStatisticsWindowsFromTheMenu) {
       const QString sheet = co_await sheet_step;
       if (!sheet.contains(QStringLiteral("住院病人借床费用统计")) || !sheet.contains(QStringLiteral("2612851")))
         faults << QStringLiteral("borrowed sheet: ") + sheet.left(200);
+      HIS_STEP(c.click(w->BtnExit));
+    }
+    // 在院病人(财务)费用报表: today's patients in hospital by ward, the whole
+    // their sum, each patient on the second tab; the list printed.
+    HIS_STEP(c.pick(frmMain->action("Action_TJ_ZYBRCWFY")));
+    HIS_STEP(c.until("the finance charges", [] { return desk("frmZYSF_ZYBRCWFYTJ") != nullptr; }));
+    {
+      auto* w = static_cast<statistics::TfrmZYSF_ZYBRCWFYTJ*>(desk("frmZYSF_ZYBRCWFYTJ"));
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the wards' charges", [w] { return Cashier::activeModal() || w->Result->rowCount() > 1; }));
+      const QStringList wards = column(w, "BMMC00"), totals = column(w, "XMHJ00"), deposits = column(w, "SFXM97");
+      double charged = 0, paid = 0;
+      for (int r = 0; r + 1 < totals.size(); ++r) charged += totals[r].toDouble(), paid += deposits[r].toDouble();
+      if (wards.value(wards.size() - 1) != QStringLiteral("总 计") || qAbs(totals.last().toDouble() - charged) > 0.001 ||
+          qAbs(deposits.last().toDouble() - paid) > 0.001 || charged <= 0)
+        faults << QStringLiteral("finance wards: ") + wards.join(',') + QLatin1Char('/') + totals.join(',');
+      w->ShowPage(statistics::TfrmZYSF_ZYBRCWFYTJ::kPatients);
+      if (w->Result->rowCount() < wards.size()) faults << QStringLiteral("finance patients: %1").arg(w->Result->rowCount());
+      HIS_STEP(c.click(w->BtnPrint));
+      auto finance_step = printListPreview(c);
+      const QString finance = co_await finance_step;
+      if (!finance.contains(QStringLiteral("在院病人(财务)费用统计表")) || !finance.contains(QStringLiteral("住院号")))
+        faults << QStringLiteral("finance list: ") + finance.left(200);
       HIS_STEP(c.click(w->BtnExit));
     }
     HIS_STEP(exitProgram(c));

@@ -105,9 +105,7 @@ IncomeLines ChargedIncome(const IncomeScope& scope, Binds& binds, const QString&
   if (!scope.inHospitalAt.isEmpty()) {
     const QString at = bind("At", scope.inHospitalAt);
     const QString at2 = bind("At2", scope.inHospitalAt);
-    where << QStringLiteral("S.RYRQ00 || coalesce(S.RYSJ00, '00:00:00') <= ") + at +
-                 QStringLiteral(" and (coalesce(S.CYRQ00, '') = '' or S.CYRQ00 || coalesce(S.CYSJ00, '23:59:59') >= ") + at2 +
-                 QLatin1Char(')');
+    where << InHospitalAt(at, at2);
   }
   if (kind == QLatin1String("1"))
     where << PaidAtDesk(QStringLiteral("J.JZDH00"));
@@ -115,6 +113,12 @@ IncomeLines ChargedIncome(const IncomeScope& scope, Binds& binds, const QString&
     where << QStringLiteral("not ") + PaidAtDesk(QStringLiteral("J.JZDH00"));
   out.where = QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
   return out;
+}
+
+QString InHospitalAt(const QString& at, const QString& at2) {
+  return QStringLiteral("S.RYRQ00 || coalesce(S.RYSJ00, '00:00:00') <= ") + at +
+         QStringLiteral(" and (coalesce(S.CYRQ00, '') = '' or S.CYRQ00 || coalesce(S.CYSJ00, '23:59:59') >= ") + at2 +
+         QLatin1Char(')');
 }
 
 QString WardOf() { return QStringLiteral("coalesce(nullif(A.KDBQ00, 0), S.DQBQ00)"); }
@@ -199,12 +203,15 @@ QString ReceivablesSelect(const QString& key, const QString& from, const QString
 QString ColumnDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 void WriteColumnMap(Database& db, qint64 mapBatch, const QStringList& codes) {
+  std::vector<QVariantList> rows;
   for (int i = 0; i < codes.size() && i < 98; ++i)
-    db.exec(QStringLiteral("insert into BM_GHKSTJ_KSDY00 (ID0000, BH0000, GHKSBH, GHKSMC) values (:id, :bh, :no, :code)"),
-            {{QStringLiteral(":id"), mapBatch},
-             {QStringLiteral(":bh"), ColumnDigits(i + 1)},
-             {QStringLiteral(":no"), QString::number(i + 1)},
-             {QStringLiteral(":code"), codes.at(i)}});
+    rows.push_back({mapBatch, ColumnDigits(i + 1), QString::number(i + 1), codes.at(i)});
+  InsertColumnMapRows(db, rows);
+}
+
+void InsertColumnMapRows(Database& db, const std::vector<QVariantList>& rows) {
+  InsertBatchRows(db, QStringLiteral("BM_GHKSTJ_KSDY00"),
+                  {QStringLiteral("ID0000"), QStringLiteral("BH0000"), QStringLiteral("GHKSBH"), QStringLiteral("GHKSMC")}, rows);
 }
 
 std::vector<int> ColumnRange(int first, int last) {
@@ -281,8 +288,7 @@ void WriteItemCrossTab(Database& db, const ItemCrossTab& t) {
     values << QStringLiteral("sum(case when %1 %2 %3 then %4 else 0 end)").arg(code, rest ? QStringLiteral(">") : QStringLiteral("="), bind, t.amount);
     all.emplace_back(bind, rest ? codes.at(i - 1) : codes.at(i));
   }
-  InsertBatchRows(db, QStringLiteral("BM_GHKSTJ_KSDY00"),
-                  {QStringLiteral("ID0000"), QStringLiteral("BH0000"), QStringLiteral("GHKSBH"), QStringLiteral("GHKSMC")}, map);
+  InsertColumnMapRows(db, map);
   fields << QStringLiteral("XMHJ00");
   values << QStringLiteral("sum(%1)").arg(t.amount);
   for (const auto& [field, expression] : t.sums) {

@@ -74,6 +74,11 @@ struct IncomeLines {
 };
 IncomeLines ChargedIncome(const IncomeScope& scope, Binds& binds, const QString& prefix = QStringLiteral("in"));
 
+// Whether the stay (S) was in hospital at an instant ("YYYYMMDDHH:NN:SS",
+// bound twice as `at` and `at2`): admitted at or before it, not discharged
+// before it.
+QString InHospitalAt(const QString& at, const QString& at2);
+
 // The ward a line belongs to: the ward that ordered it, else the stay's ward.
 QString WardOf();
 
@@ -96,6 +101,8 @@ QString DrugCondition(ItemLevel level);
 // The column map of a run (BM_GHKSTJ_KSDY00 under `mapBatch`): column n
 // (BH0000 "01"…, GHKSBH "1"…) is the n-th code. At most 98 columns.
 void WriteColumnMap(Database& db, qint64 mapBatch, const QStringList& codes);
+// Rows of a column map: each its batch, BH0000, GHKSBH and GHKSMC.
+void InsertColumnMapRows(Database& db, const std::vector<QVariantList>& rows);
 
 // A cross-tab batch of BM_YYSFTJ: a row for each value of `key` over the
 // lines (BMBH00 the key) and the total row 999999999, SFXMnn the `amount` of

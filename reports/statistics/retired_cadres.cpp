@@ -51,7 +51,7 @@ void retiredColumns(Database& db, std::vector<GridColumnSpec>& columns, bool byW
       c.width = rf::CharacterPixels(n->second);
       c.visible = true;
     } else if (item.match(f).hasMatch()) {
-      c.caption = RetiredItemCaption(db, f);
+      c.caption = InvoiceItemCaption(db, f);
       c.width = rf::CharacterPixels(15);
       c.visible = !c.caption.isEmpty();
     } else {
@@ -86,14 +86,6 @@ StatisticsSpec retiredSpec(const QString& caption, bool byWard) {
 }
 
 }  // namespace
-
-QString RetiredItemCaption(Database& db, const QString& field) {
-  const QString code = field.mid(4, 2);
-  const QVariant name = db.scalar(QStringLiteral("select min(XMMC00) from BM_FPXM00 where coalesce(SYBZ00, '0') <> '1'"
-                                                 " and BH0000 = :bh"),
-                                  {{QStringLiteral(":bh"), code}});
-  return name.toString().trimmed();
-}
 
 // ---- 按病人 -------------------------------------------------------------------
 

@@ -9,16 +9,12 @@
 
 namespace his::statistics {
 
-// The caption of an SFXMnn column: the name of the invoice item in use whose
-// code is nn; empty when there is none.
-QString RetiredItemCaption(Database& db, const QString& field);
-
 class TFrmZYSF_TJ_BYLXBRTJBR : public TfrmStatisticsWindow {
   Q_OBJECT
  public:
   explicit TFrmZYSF_TJ_BYLXBRTJBR(Database& db, QWidget* parent = nullptr);
   ~TFrmZYSF_TJ_BYLXBRTJBR() override;
-  QString ItemCaption(const QString& field) const { return RetiredItemCaption(db(), field); }
+  QString ItemCaption(const QString& field) const { return InvoiceItemCaption(db(), field); }
 };
 
 class TFrmZYSF_TJ_BYLXBRTJBQ : public TfrmStatisticsWindow {
@@ -26,7 +22,7 @@ class TFrmZYSF_TJ_BYLXBRTJBQ : public TfrmStatisticsWindow {
  public:
   explicit TFrmZYSF_TJ_BYLXBRTJBQ(Database& db, QWidget* parent = nullptr);
   ~TFrmZYSF_TJ_BYLXBRTJBQ() override;
-  QString ItemCaption(const QString& field) const { return RetiredItemCaption(db(), field); }
+  QString ItemCaption(const QString& field) const { return InvoiceItemCaption(db(), field); }
 
   // The sheet of the last run: the wards across, the items down.
   const printing::Workbook& Sheet() const { return F1Book1; }

@@ -71,6 +71,28 @@ TInputEditBDE* NewDepartmentLookup(QWidget* parent, Database& db, const QString&
   return e;
 }
 
+namespace {
+// An invoice item out of use (SYBZ00 '1') captions no column.
+const char* const kInvoiceItemsInUse = "select BH0000, XMMC00 from BM_FPXM00 where coalesce(SYBZ00, '0') <> '1'";
+}  // namespace
+
+QString InvoiceItemCaption(Database& db, const QString& field) {
+  const QVariant name = db.scalar(QStringLiteral("select min(XMMC00) from (%1) F where F.BH0000 = :bh")
+                                      .arg(QLatin1String(kInvoiceItemsInUse)),
+                                  {{QStringLiteral(":bh"), field.mid(4, 2)}});
+  return name.toString().trimmed();
+}
+
+QHash<QString, QString> InvoiceItemsInUse(Database& db) {
+  QHash<QString, QString> out;
+  // The first name of a code, as the single lookup's min.
+  QSqlQuery q = db.select(QLatin1String(kInvoiceItemsInUse) + QStringLiteral(" order by BH0000, XMMC00"));
+  while (q.next())
+    if (const QString code = q.value(0).toString().trimmed(); !out.contains(code)) out.insert(code, q.value(1).toString().trimmed());
+  q.finish();
+  return out;
+}
+
 void ApplyFrameLookupDefaults(QWidget* form) {
   ApplyLookupDefaults(form, Params().LookupCodeKind, Params().LookupRowLimit > 0 ? Params().LookupRowLimit : 30,
                       TPPFXValue(Params().LookupMatchMode));
@@ -245,7 +267,9 @@ void TfrmStatisticsWindow::ReadPage(size_t i) {
   }
   pageRows_[i] = report_framework::RunComposedSelect(db(), sql, binds, spec().captions.types);
   pageColumns_[i] = report_framework::ReportColumns(db(), pageRows_[i], spec().captions, batch(), mapBatch());
-  report_framework::ShowListedColumns(pageColumns_[i], p.columns, stats_.moneyColumns, stats_.moneyFormat);
+  // A page of no declared columns shows the result's own, as a window's one result does.
+  if (!p.columns.empty())
+    report_framework::ShowListedColumns(pageColumns_[i], p.columns, stats_.moneyColumns, stats_.moneyFormat);
   if (p.adjustColumns) p.adjustColumns(*this, db(), pageColumns_[i]);
   pageSql_[i] = sql;
   pageBinds_[i] = binds;

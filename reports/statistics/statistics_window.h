@@ -30,6 +30,7 @@
 // filter, a closed result).
 #include <QColor>
 #include <QComboBox>
+#include <QHash>
 #include <QTabBar>
 #include <QString>
 #include <functional>
@@ -130,6 +131,12 @@ void FillWardList(Database& db, QComboBox* box, const QString& allItem, const QS
 // characters wide), its code the number; the edit made on `parent`,
 // searching `db`.
 TInputEditBDE* NewDepartmentLookup(QWidget* parent, Database& db, const QString& view, const char* name);
+
+// The caption of an SFXMnn column: the name of the invoice item in use whose
+// code is nn; empty when there is none.
+QString InvoiceItemCaption(Database& db, const QString& field);
+// Every invoice item in use, its name by its code.
+QHash<QString, QString> InvoiceItemsInUse(Database& db);
 
 // The operator's lookup defaults on every lookup edit of a window: the
 // code kind, the row limit (30 when unset) and the match mode.

@@ -24,6 +24,7 @@
 #include "schema/procedures/reports/statistics/charge_summary_query.h"
 #include "schema/procedures/reports/statistics/discharge_averages.h"
 #include "schema/procedures/reports/statistics/discharge_survey.h"
+#include "schema/procedures/reports/statistics/finance_charges.h"
 #include "schema/procedures/reports/statistics/insured_discharge_statistics.h"
 #include "schema/procedures/reports/statistics/insured_settlement_report.h"
 #include "schema/procedures/reports/statistics/patient_flow.h"
@@ -66,6 +67,7 @@ void registerReportsProcedures() {
   registerAdmissionCounts();
   registerRetiredCadres();
   registerBorrowedBeds();
+  registerFinanceCharges();
   registerDischargeSurvey();
   registerPatientFlow();
 }

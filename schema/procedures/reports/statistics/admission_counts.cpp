@@ -54,9 +54,7 @@ void admissionCounts(ProcCall& c, bool byDepartment) {
   std::vector<QVariantList> map;
   for (int i = 0; i < numbers.size(); ++i)
     map.push_back({batch, income::ColumnDigits(i + 1), QString::number(numbers[i]), names[i]});
-  income::InsertBatchRows(db, QStringLiteral("BM_GHKSTJ_KSDY00"),
-                          {QStringLiteral("ID0000"), QStringLiteral("BH0000"), QStringLiteral("GHKSBH"), QStringLiteral("GHKSMC")},
-                          map);
+  income::InsertColumnMapRows(db, map);
 
   // The counts by day and column, in one pass over the stays.
   const bool discharges = kind == QLatin1String("1");
