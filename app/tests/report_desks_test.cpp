@@ -45,6 +45,7 @@
 #include "reports/statistics/borrowed_beds.h"
 #include "reports/statistics/discharge_averages.h"
 #include "reports/statistics/discharge_survey.h"
+#include "reports/statistics/discharged_charges.h"
 #include "reports/statistics/finance_charges.h"
 #include "reports/statistics/elective_operations.h"
 #include "reports/statistics/insurance_account_payments.h"
@@ -2840,6 +2841,33 @@ TEST_P(ReportDesks, TheDischargeStatisticsWindowsFromTheMenu) {
       const QString finance = co_await finance_step;
       if (!finance.contains(QStringLiteral("在院病人(财务)费用统计表")) || !finance.contains(QStringLiteral("住院号")))
         faults << QStringLiteral("finance list: ") + finance.left(200);
+      HIS_STEP(c.click(w->BtnExit));
+    }
+    // 出院病人费用报表: last month's discharges by invoice item, 借床八's
+    // 235.00 among them, 市保一 blue and 农合三 green, the total row last.
+    HIS_STEP(c.pick(frmMain->action("Action_BB_CYBRFYBB")));
+    HIS_STEP(c.until("the discharged charges", [] { return desk("frmZYSF_CYBRFY_BB") != nullptr; }));
+    {
+      auto* w = static_cast<statistics::TfrmZYSF_CYBRFY_BB*>(desk("frmZYSF_CYBRFY_BB"));
+      w->edFromDate->setDate(lastMonth);
+      w->edFromTime->setTime(QTime(0, 0, 0));
+      w->edToDate->setDate(lastMonth.addMonths(1).addDays(-1));
+      w->edToTime->setTime(QTime(23, 59, 59));
+      HIS_STEP(c.click(report_framework::Control<QRadioButton>(*w, "rbFPXM")));
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the discharged patients", [w] { return Cashier::activeModal() || w->Result->rowCount() > 1; }));
+      const QStringList numbers = column(w, "ZYH000"), names = column(w, "XM0000"), totals = column(w, "XMHJ00");
+      const int borrowed = numbers.indexOf(QStringLiteral("2612851"));
+      const int city = names.indexOf(QStringLiteral("市保一")), rural = names.indexOf(QStringLiteral("农合三"));
+      if (borrowed < 0 || totals.value(borrowed).toDouble() != 235.0 || numbers.last() != QStringLiteral("合   计") ||
+          city < 0 || rural < 0 || statistics::DischargedRowColours(*w->Result, city).text != statistics::kRowBlue ||
+          statistics::DischargedRowColours(*w->Result, rural).text != QColor(0, 128, 0))
+        faults << QStringLiteral("discharged charges: ") + numbers.join(',') + QLatin1Char('/') + totals.join(',');
+      HIS_STEP(c.click(w->BtnPrint));
+      auto discharged_step = printListPreview(c);
+      const QString discharged = co_await discharged_step;
+      if (!discharged.contains(QStringLiteral("出院病人费用报表")) || !discharged.contains(QStringLiteral("2612851")))
+        faults << QStringLiteral("discharged list: ") + discharged.left(200);
       HIS_STEP(c.click(w->BtnExit));
     }
     HIS_STEP(exitProgram(c));

@@ -9,6 +9,7 @@
 #include "reports/statistics/charge_summary_window.h"
 #include "reports/statistics/discharge_averages.h"
 #include "reports/statistics/discharge_survey.h"
+#include "reports/statistics/discharged_charges.h"
 #include "reports/statistics/finance_charges.h"
 #include "reports/statistics/elective_operations.h"
 #include "reports/statistics/insurance_account_payments.h"
@@ -57,6 +58,7 @@ void RegisterStatisticsForms() {
   RegisterForm("TFrmZYSF_CYBRDCB", [] { return new TFrmZYSF_CYBRDCB(HisDb()); });
   RegisterForm("TfrmZYSF_ZYBRJCFYTJ", [] { return new TfrmZYSF_ZYBRJCFYTJ(HisDb()); });
   RegisterForm("TfrmZYSF_ZYBRCWFYTJ", [] { return new TfrmZYSF_ZYBRCWFYTJ(HisDb()); });
+  RegisterForm("TfrmZYSF_CYBRFY_BB", [] { return new TfrmZYSF_CYBRFY_BB(HisDb()); });
   RegisterForm("TfrmZYSF_ZYBRFY_TJ0000", [] { return new TfrmZYSF_ZYBRFY_TJ0000(HisDb()); });
 }
 

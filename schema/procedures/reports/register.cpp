@@ -24,6 +24,7 @@
 #include "schema/procedures/reports/statistics/charge_summary_query.h"
 #include "schema/procedures/reports/statistics/discharge_averages.h"
 #include "schema/procedures/reports/statistics/discharge_survey.h"
+#include "schema/procedures/reports/statistics/discharged_charges.h"
 #include "schema/procedures/reports/statistics/finance_charges.h"
 #include "schema/procedures/reports/statistics/insured_discharge_statistics.h"
 #include "schema/procedures/reports/statistics/insured_settlement_report.h"
@@ -68,6 +69,7 @@ void registerReportsProcedures() {
   registerRetiredCadres();
   registerBorrowedBeds();
   registerFinanceCharges();
+  registerDischargedCharges();
   registerDischargeSurvey();
   registerPatientFlow();
 }
