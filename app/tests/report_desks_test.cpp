@@ -43,6 +43,7 @@
 #include "reports/statistics/admission_counts.h"
 #include "report_framework/chart_form.h"
 #include "reports/statistics/borrowed_beds.h"
+#include "reports/statistics/department_accounting.h"
 #include "reports/statistics/discharge_averages.h"
 #include "reports/statistics/discharge_survey.h"
 #include "reports/statistics/discharged_charges.h"
@@ -2868,6 +2869,32 @@ TEST_P(ReportDesks, TheDischargeStatisticsWindowsFromTheMenu) {
       const QString discharged = co_await discharged_step;
       if (!discharged.contains(QStringLiteral("出院病人费用报表")) || !discharged.contains(QStringLiteral("2612851")))
         faults << QStringLiteral("discharged list: ") + discharged.left(200);
+      HIS_STEP(c.click(w->BtnExit));
+    }
+    // 科室费用分科核算统计, twice: one window; last month's charges by
+    // ordering and executing department, the departments' totals adding up
+    // to the whole; the sheet read back.
+    HIS_STEP(c.pick(frmMain->action("Action_CX_FYFKTJ")));
+    HIS_STEP(c.until("the department accounting", [] { return desk("FrmZYSF_KSFYHSTJ") != nullptr; }));
+    HIS_STEP(c.pick(frmMain->action("Action_CX_FYFKTJ")));
+    if (windows("FrmZYSF_KSFYHSTJ") != 1) faults << QStringLiteral("accounting windows: %1").arg(windows("FrmZYSF_KSFYHSTJ"));
+    {
+      auto* w = static_cast<statistics::TFrmZYSF_KSFYHSTJ*>(desk("FrmZYSF_KSFYHSTJ"));
+      w->edFromDate->setDate(lastMonth);
+      w->edToDate->setDate(lastMonth.addMonths(1).addDays(-1));
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the departments", [w] { return Cashier::activeModal() || w->Result->rowCount() > 1; }));
+      const QStringList first = column(w, "KDKSMC"), second = column(w, "KDYSKS"), totals = column(w, "XMHJ00");
+      double departments = 0;
+      for (int r = 0; r < second.size(); ++r)
+        if (second[r] == QStringLiteral("合计")) departments += totals[r].toDouble();
+      if (first.value(first.size() - 1) != QStringLiteral("汇总") || departments <= 0 ||
+          qAbs(departments - totals.last().toDouble()) > 0.001)
+        faults << QStringLiteral("department accounting: ") + first.join(',') + QLatin1Char('/') + totals.join(',');
+      auto sheet_step = exportSheet(c, w->BtnTSDY, dir.filePath(QStringLiteral("accounting.xlsx")));
+      const QString sheet = co_await sheet_step;
+      if (!sheet.contains(QStringLiteral("科室分科核算汇总统计报表")) || !sheet.contains(QStringLiteral("汇总")))
+        faults << QStringLiteral("accounting sheet: ") + sheet.left(200);
       HIS_STEP(c.click(w->BtnExit));
     }
     HIS_STEP(exitProgram(c));

@@ -7,6 +7,7 @@
 #include "reports/statistics/borrowed_beds.h"
 #include "reports/statistics/charge_ledger_window.h"
 #include "reports/statistics/charge_summary_window.h"
+#include "reports/statistics/department_accounting.h"
 #include "reports/statistics/discharge_averages.h"
 #include "reports/statistics/discharge_survey.h"
 #include "reports/statistics/discharged_charges.h"
@@ -59,6 +60,7 @@ void RegisterStatisticsForms() {
   RegisterForm("TfrmZYSF_ZYBRJCFYTJ", [] { return new TfrmZYSF_ZYBRJCFYTJ(HisDb()); });
   RegisterForm("TfrmZYSF_ZYBRCWFYTJ", [] { return new TfrmZYSF_ZYBRCWFYTJ(HisDb()); });
   RegisterForm("TfrmZYSF_CYBRFY_BB", [] { return new TfrmZYSF_CYBRFY_BB(HisDb()); });
+  RegisterForm("TFrmZYSF_KSFYHSTJ", [] { return new TFrmZYSF_KSFYHSTJ(HisDb()); });
   RegisterForm("TfrmZYSF_ZYBRFY_TJ0000", [] { return new TfrmZYSF_ZYBRFY_TJ0000(HisDb()); });
 }
 

@@ -22,6 +22,7 @@
 #include "schema/procedures/reports/statistics/borrowed_beds.h"
 #include "schema/procedures/reports/statistics/charge_ledger.h"
 #include "schema/procedures/reports/statistics/charge_summary_query.h"
+#include "schema/procedures/reports/statistics/department_accounting.h"
 #include "schema/procedures/reports/statistics/discharge_averages.h"
 #include "schema/procedures/reports/statistics/discharge_survey.h"
 #include "schema/procedures/reports/statistics/discharged_charges.h"
@@ -70,6 +71,7 @@ void registerReportsProcedures() {
   registerBorrowedBeds();
   registerFinanceCharges();
   registerDischargedCharges();
+  registerDepartmentAccounting();
   registerDischargeSurvey();
   registerPatientFlow();
 }
