@@ -2505,6 +2505,17 @@ TEST_P(ReportDesks, TheDischargeStatisticsWindowsFromTheMenu) {
       if (sub->widget() && sub->widget()->objectName() == QLatin1String(name)) ++open;
     return open;
   };
+  // The cashier sees none of them.
+  QStringList shownToCashier;
+  const int cashierCode = runProgram([&](Cashier& c) -> Step<> {
+    HIS_STEP(logIn(c));
+    for (const char* action : {"Action_CYBRDCB", "Action_ZY_ZYBRJCFYTJB", "Action_TJ_ZYBRCWFY", "Action_BB_CYBRFYBB",
+                               "Action_CX_FYFKTJ", "Action_BB_RCYQKBB", "Action_BQ_Brldtj", "ACTION_ZQSSPJSQZYTS"})
+      if (frmMain->action(action)->isEnabled()) shownToCashier << QString::fromLatin1(action);
+    HIS_STEP(exitProgram(c));
+  });
+  EXPECT_EQ(cashierCode, 0) << stopped().toStdString();
+  EXPECT_TRUE(shownToCashier.isEmpty()) << shownToCashier.join(' ').toStdString();
   const QDate today = QDate::currentDate();
   const QDate lastMonth = QDate(today.year(), today.month(), 1).addMonths(-1);
   const int code = runProgram([&](Cashier& c) -> Step<> {
