@@ -25,7 +25,6 @@ namespace {
 constexpr int kItems = 60;
 const QColor kPurple{128, 0, 128}, kGreen{0, 128, 0};
 
-const Self& window(const TfrmReportWindow& w) { return static_cast<const Self&>(w); }
 
 // A titled group of radio buttons or boxes in a row.
 template <class Button>

@@ -22,8 +22,6 @@ using Self = TfrmZYSF_CYBRFY_BB;
 
 namespace {
 
-const Self& window(const TfrmReportWindow& w) { return static_cast<const Self&>(w); }
-
 QRadioButton* radio(QWidget* parent, QBoxLayout* row, const char* caption, const char* name) {
   auto* b = new QRadioButton(QString::fromUtf8(caption), parent);
   b->setObjectName(QLatin1String(name));
