@@ -47,6 +47,7 @@
 #include "reports/statistics/discharge_averages.h"
 #include "reports/statistics/discharge_survey.h"
 #include "reports/statistics/discharged_charges.h"
+#include "reports/statistics/settled_charges.h"
 #include "reports/statistics/finance_charges.h"
 #include "reports/statistics/elective_operations.h"
 #include "reports/statistics/insurance_account_payments.h"
@@ -2510,7 +2511,7 @@ TEST_P(ReportDesks, TheDischargeStatisticsWindowsFromTheMenu) {
   const int cashierCode = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
     for (const char* action : {"Action_CYBRDCB", "Action_ZY_ZYBRJCFYTJB", "Action_TJ_ZYBRCWFY", "Action_BB_CYBRFYBB",
-                               "Action_CX_FYFKTJ", "Action_BB_RCYQKBB", "Action_BQ_Brldtj", "ACTION_ZQSSPJSQZYTS"})
+                               "Action_BB_JSBRFYBB", "Action_CX_FYFKTJ", "Action_BB_RCYQKBB", "Action_BQ_Brldtj", "ACTION_ZQSSPJSQZYTS"})
       if (frmMain->action(action)->isEnabled()) shownToCashier << QString::fromLatin1(action);
     HIS_STEP(exitProgram(c));
   });
@@ -2880,6 +2881,43 @@ TEST_P(ReportDesks, TheDischargeStatisticsWindowsFromTheMenu) {
       const QString discharged = co_await discharged_step;
       if (!discharged.contains(QStringLiteral("出院病人费用报表")) || !discharged.contains(QStringLiteral("2612851")))
         faults << QStringLiteral("discharged list: ") + discharged.left(200);
+      HIS_STEP(c.click(w->BtnExit));
+    }
+    // 病人结算费用报表: last month's settlements per patient, 借床八's 235.00
+    // among them and the count under the list; per ward the same whole.
+    HIS_STEP(c.pick(frmMain->action("Action_BB_JSBRFYBB")));
+    HIS_STEP(c.until("the settled charges", [] { return desk("frmZYSF_BB_JSBRFY") != nullptr; }));
+    {
+      auto* w = static_cast<statistics::TfrmZYSF_BB_JSBRFY*>(desk("frmZYSF_BB_JSBRFY"));
+      w->edFromDate->setDate(lastMonth);
+      w->edFromTime->setTime(QTime(0, 0, 0));
+      w->edToDate->setDate(lastMonth.addMonths(1).addDays(-1));
+      w->edToTime->setTime(QTime(23, 59, 59));
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the settled patients", [w] { return Cashier::activeModal() || w->Result->rowCount() > 1; }));
+      const QStringList numbers = column(w, "ZYH000"), totals = column(w, "XMHJ00");
+      const int borrowed = numbers.indexOf(QStringLiteral("2612851"));
+      const QString count = report_framework::Control<QLabel>(*w, "StatusPanel0")->text();
+      if (borrowed < 0 || totals.value(borrowed).toDouble() != 235.0 || numbers.last() != QStringLiteral("合计") ||
+          count != QStringLiteral("合计人数:%1人").arg(numbers.size() - 1))
+        faults << QStringLiteral("settled charges: ") + numbers.join(',') + QLatin1Char('/') + totals.join(',') + count;
+      HIS_STEP(c.click(w->BtnPrint));
+      auto settled_step = printListPreview(c);
+      const QString settled = co_await settled_step;
+      if (!settled.contains(QStringLiteral("病人结算费用报表")) || !settled.contains(QStringLiteral("2612851")) ||
+          !settled.contains(count))
+        faults << QStringLiteral("settled list: ") + settled.left(200);
+      auto* shape = report_framework::Control<TExpandComboBox>(*w, "EX_TJFS00");
+      shape->setCurrentIndex(shape->findText(QStringLiteral("按病区统计")));
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the settled wards", [w] { return Cashier::activeModal() || w->Result->columnOfField(QStringLiteral("BMMC00")) >= 0; }));
+      const QStringList units = column(w, "BMMC00"), unitTotals = column(w, "XMHJ00");
+      if (units.value(units.size() - 1) != QStringLiteral("合计") || unitTotals.value(unitTotals.size() - 1) != totals.last())
+        faults << QStringLiteral("settled wards: ") + units.join(',') + QLatin1Char('/') + unitTotals.join(',');
+      auto settled_sheet_step = exportSheet(c, w->BtnTSDY, dir.filePath(QStringLiteral("settled.xlsx")));
+      const QString settledSheet = co_await settled_sheet_step;
+      if (!settledSheet.contains(QStringLiteral("病人结算费用报表")) || !settledSheet.contains(QStringLiteral("病区名称")))
+        faults << QStringLiteral("settled sheet: ") + settledSheet.left(200);
       HIS_STEP(c.click(w->BtnExit));
     }
     // 科室费用分科核算统计, twice: one window; last month's charges by

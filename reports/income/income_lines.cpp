@@ -272,11 +272,29 @@ void WriteItemCrossTab(Database& db, const ItemCrossTab& t) {
   q.finish();
   const int room = int(t.columns.size());
   const bool overflow = int(codes.size()) > room;
-  const int used = std::min<int>(room, int(codes.size()));
+  const int used = t.codesAreColumns ? 0 : std::min<int>(room, int(codes.size()));
   QStringList fields{QStringLiteral("ID0000"), QStringLiteral("BMBH00")};
   QStringList values{QStringLiteral(":id"), t.key};
   Binds all = t.binds;
   all.emplace_back(QStringLiteral(":id"), t.batch);
+  if (t.codesAreColumns) {
+    // "1" and "01" are one column.
+    std::map<int, QStringList> byColumn;
+    for (const QString& c : codes) {
+      bool number = false;
+      const int n = c.toInt(&number);
+      if (number && std::find(t.columns.begin(), t.columns.end(), n) != t.columns.end()) byColumn[n] << c;
+    }
+    for (const auto& [number, its] : byColumn) {
+      QStringList binds;
+      for (int i = 0; i < its.size(); ++i) {
+        binds << QStringLiteral(":col%1_%2").arg(number).arg(i);
+        all.emplace_back(binds.back(), its.at(i));
+      }
+      fields << QStringLiteral("SFXM") + ColumnDigits(number);
+      values << QStringLiteral("sum(case when %1 in (%2) then %3 else 0 end)").arg(code, binds.join(QStringLiteral(", ")), t.amount);
+    }
+  }
   std::vector<QVariantList> map;
   for (int i = 0; i < used; ++i) {
     const int number = t.columns[size_t(i)];

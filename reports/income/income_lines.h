@@ -118,6 +118,9 @@ struct ItemCrossTab {
   ItemLevel level = ItemLevel::Invoice;
   QString amount = QStringLiteral("A.HJJE00");
   std::vector<int> columns;  // the column numbers items may take, in order
+  // Invoice items: an item whose code is the number of one of `columns`
+  // takes that column and no map is written; the others count in XMHJ00 alone.
+  bool codesAreColumns = false;
   // Further sums of the row beside XMHJ00, by field ("YPHJ00" and its
   // expression over the lines); the total row sums them too.
   std::vector<std::pair<QString, QString>> sums;

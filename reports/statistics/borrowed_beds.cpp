@@ -3,7 +3,6 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
-#include <QRegularExpression>
 
 #include "core/widgets/input_controls.h"
 #include "report_framework/report_run_service.h"
@@ -111,17 +110,7 @@ bool TfrmZYSF_ZYBRJCFYTJ::bySettlement() const { return Control<QRadioButton>(*t
 bool TfrmZYSF_ZYBRJCFYTJ::summary() const { return Control<QRadioButton>(*this, "rb_fyhzb")->isChecked(); }
 
 QString TfrmZYSF_ZYBRJCFYTJ::AccountingItemCaption(const QString& field, qint64 batch) const {
-  static const QRegularExpression item(QStringLiteral("^SFXM(\\d{2})$"), QRegularExpression::CaseInsensitiveOption);
-  const auto m = item.match(field.trimmed());
-  if (!m.hasMatch()) return {};
-  const bool second = itemLevel() == QLatin1String("2");
-  const QVariant name = db().scalar(
-      QStringLiteral("select min(A.HSXMMC) from %1 A, BM_GHKSTJ_KSDY00 B where B.ID0000 = :id and A.%2 = trim(B.GHKSMC)"
-                     " and B.GHKSBH = :no")
-          .arg(second ? QStringLiteral("VW_BM_EJHSXM") : QStringLiteral("VW_BM_YJHSXM"),
-               second ? QStringLiteral("EJHSBH") : QStringLiteral("YJHSBH")),
-      {{QStringLiteral(":id"), batch}, {QStringLiteral(":no"), QString::number(m.captured(1).toInt())}});
-  return name.toString().trimmed();
+  return statistics::AccountingItemCaption(db(), field.trimmed(), itemLevel() == QLatin1String("2"), batch);
 }
 
 }  // namespace his::statistics

@@ -268,14 +268,7 @@ QString TFrmZYSF_KSFYHSTJ::Select() const {
 QString TFrmZYSF_KSFYHSTJ::InvoiceItemCaption(const QString& field) const { return statistics::InvoiceItemCaption(db(), field); }
 
 QString TFrmZYSF_KSFYHSTJ::AccountingItemCaption(const QString& field, const QString& level, qint64 batch) const {
-  const bool second = level == QLatin1String("2");
-  return db().scalar(QStringLiteral("select min(A.HSXMMC) from %1 A, BM_GHKSTJ_KSDY00 B where B.ID0000 = :id"
-                                    " and A.%2 = trim(B.GHKSMC) and B.GHKSBH = :no")
-                         .arg(second ? QStringLiteral("VW_BM_EJHSXM") : QStringLiteral("VW_BM_YJHSXM"),
-                              second ? QStringLiteral("EJHSBH") : QStringLiteral("YJHSBH")),
-                     {{QStringLiteral(":id"), batch}, {QStringLiteral(":no"), QString::number(field.mid(4, 2).toInt())}})
-      .toString()
-      .trimmed();
+  return statistics::AccountingItemCaption(db(), field, level == QLatin1String("2"), batch);
 }
 
 void TFrmZYSF_KSFYHSTJ::RunSummary() {

@@ -46,17 +46,9 @@ QString dayText(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd"));
 QString orNone(const QString& s) { return s.isEmpty() ? QStringLiteral("-1") : s; }
 
 TInputEditBDE* departmentLookup(QWidget* parent, Database& db, const QString& view, const char* name) {
-  auto* e = new TInputEditBDE(parent);
-  e->setObjectName(QLatin1String(name));
-  e->setDatabase(&db);
-  e->QueryOption = TQueryOption::Over(
-      view,
-      {QStringLiteral("BMMC00"), QStringLiteral("部门名称"), QStringLiteral("150"), QStringLiteral("是"),
-       QStringLiteral("BMBH00"), QStringLiteral("部门编码"), QStringLiteral("80"), QStringLiteral("是"),
-       QStringLiteral("PYSM00"), QStringLiteral("拼音编码"), QStringLiteral("100"), QStringLiteral("是"),
-       QStringLiteral("WBSM00"), QStringLiteral("五笔编码"), QStringLiteral("100"), QStringLiteral("是")},
-      QStringLiteral("BMBH00"), QStringLiteral("BMMC00"), QStringLiteral("PYSM00"), QStringLiteral("WBSM00"));
-  return e;
+  return NewLookup(parent, db, view, name,
+                   {{"BMMC00", "部门名称", 150}, {"BMBH00", "部门编码", 80}, {"PYSM00", "拼音编码", 100}, {"WBSM00", "五笔编码", 100}},
+                   QStringLiteral("BMBH00"), QStringLiteral("BMMC00"));
 }
 
 }  // namespace

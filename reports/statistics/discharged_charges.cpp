@@ -278,16 +278,8 @@ QString TfrmZYSF_CYBRFY_BB::GetItemCaption(const QString& field) const {
     case Items::Invoice:
       if (nn == QLatin1String("96")) return QStringLiteral("药品比例%");
       return statistics::InvoiceItemCaption(db(), field);
-    case Items::Accounting: {
-      const bool second = accountingLevel() == QLatin1String("2");
-      return db().scalar(QStringLiteral("select min(A.HSXMMC) from %1 A, BM_GHKSTJ_KSDY00 B where A.%2 = trim(B.GHKSMC)"
-                                        " and B.ID0000 = :id and B.BH0000 = :bh")
-                             .arg(second ? QStringLiteral("VW_BM_EJHSXM") : QStringLiteral("VW_BM_YJHSXM"),
-                                  second ? QStringLiteral("EJHSBH") : QStringLiteral("YJHSBH")),
-                         {{QStringLiteral(":id"), runBatch_ ? runBatch_ : batch()}, {QStringLiteral(":bh"), nn}})
-          .toString()
-          .trimmed();
-    }
+    case Items::Accounting:
+      return statistics::AccountingItemCaption(db(), field, accountingLevel() == QLatin1String("2"), runBatch_ ? runBatch_ : batch());
     case Items::MedicalRecord:
       return db().scalar(QStringLiteral("select min(BAXMMC) from BM_BAXM00 where trim(BH0000) = :bh"), {{QStringLiteral(":bh"), nn}})
           .toString()

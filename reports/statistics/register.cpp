@@ -11,6 +11,7 @@
 #include "reports/statistics/discharge_averages.h"
 #include "reports/statistics/discharge_survey.h"
 #include "reports/statistics/discharged_charges.h"
+#include "reports/statistics/settled_charges.h"
 #include "reports/statistics/finance_charges.h"
 #include "reports/statistics/elective_operations.h"
 #include "reports/statistics/insurance_account_payments.h"
@@ -60,6 +61,7 @@ void RegisterStatisticsForms() {
   RegisterForm("TfrmZYSF_ZYBRJCFYTJ", [] { return new TfrmZYSF_ZYBRJCFYTJ(HisDb()); });
   RegisterForm("TfrmZYSF_ZYBRCWFYTJ", [] { return new TfrmZYSF_ZYBRCWFYTJ(HisDb()); });
   RegisterForm("TfrmZYSF_CYBRFY_BB", [] { return new TfrmZYSF_CYBRFY_BB(HisDb()); });
+  RegisterForm("TfrmZYSF_BB_JSBRFY", [] { return new TfrmZYSF_BB_JSBRFY(HisDb()); });
   RegisterForm("TFrmZYSF_KSFYHSTJ", [] { return new TFrmZYSF_KSFYHSTJ(HisDb()); });
   RegisterForm("TfrmZYSF_ZYBRFY_TJ0000", [] { return new TfrmZYSF_ZYBRFY_TJ0000(HisDb()); });
 }

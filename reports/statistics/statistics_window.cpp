@@ -57,18 +57,25 @@ void FillWardList(Database& db, QComboBox* box, const QString& allItem, const QS
   box->setCurrentIndex(allItem.isEmpty() ? -1 : 0);
 }
 
-TInputEditBDE* NewDepartmentLookup(QWidget* parent, Database& db, const QString& view, const char* name) {
+TInputEditBDE* NewLookup(QWidget* parent, Database& db, const QString& view, const char* name,
+                         std::initializer_list<LookupColumn> columns, const QString& codeField, const QString& nameField) {
   auto* e = new TInputEditBDE(parent);
   e->setObjectName(QLatin1String(name));
   e->setDatabase(&db);
-  const auto width = [](int characters) { return QString::number(rf::CharacterPixels(characters)); };
-  e->QueryOption = TQueryOption::Over(
-      view,
-      {QStringLiteral("bmmc00"), QStringLiteral("部门名称"), width(30), QStringLiteral("是"), QStringLiteral("bmbh00"),
-       QStringLiteral("部门编码"), width(10), QStringLiteral("是"), QStringLiteral("pysm00"), QStringLiteral("拼音首码"), width(20),
-       QStringLiteral("是"), QStringLiteral("wbsm00"), QStringLiteral("五笔首码"), width(20), QStringLiteral("是")},
-      QStringLiteral("bmbh00"), QStringLiteral("bmmc00"), QStringLiteral("pysm00"), QStringLiteral("wbsm00"));
+  QStringList fields;
+  for (const LookupColumn& c : columns)
+    fields << QLatin1String(c.field) << QString::fromUtf8(c.caption) << QString::number(c.pixels) << QStringLiteral("是");
+  e->QueryOption = TQueryOption::Over(view, fields, codeField, nameField, QStringLiteral("PYSM00"), QStringLiteral("WBSM00"));
   return e;
+}
+
+TInputEditBDE* NewDepartmentLookup(QWidget* parent, Database& db, const QString& view, const char* name) {
+  return NewLookup(parent, db, view, name,
+                   {{"BMMC00", "部门名称", rf::CharacterPixels(30)},
+                    {"BMBH00", "部门编码", rf::CharacterPixels(10)},
+                    {"PYSM00", "拼音首码", rf::CharacterPixels(20)},
+                    {"WBSM00", "五笔首码", rf::CharacterPixels(20)}},
+                   QStringLiteral("BMBH00"), QStringLiteral("BMMC00"));
 }
 
 namespace {
@@ -91,6 +98,18 @@ QHash<QString, QString> InvoiceItemsInUse(Database& db) {
     if (const QString code = q.value(0).toString().trimmed(); !out.contains(code)) out.insert(code, q.value(1).toString().trimmed());
   q.finish();
   return out;
+}
+
+QString AccountingItemCaption(Database& db, const QString& field, bool secondLevel, qint64 mapBatch) {
+  // The last column may gather the items past the others ("*").
+  return db.scalar(QStringLiteral("select coalesce(min(A.HSXMMC), min(case when trim(B.GHKSMC) = '*' then '其它项目' end))"
+                                  " from BM_GHKSTJ_KSDY00 B left join %1 A on A.%2 = trim(B.GHKSMC)"
+                                  " where B.ID0000 = :id and B.BH0000 = :bh")
+                       .arg(secondLevel ? QStringLiteral("VW_BM_EJHSXM") : QStringLiteral("VW_BM_YJHSXM"),
+                            secondLevel ? QStringLiteral("EJHSBH") : QStringLiteral("YJHSBH")),
+                   {{QStringLiteral(":id"), mapBatch}, {QStringLiteral(":bh"), field.mid(4, 2)}})
+      .toString()
+      .trimmed();
 }
 
 void ApplyFrameLookupDefaults(QWidget* form) {
@@ -217,6 +236,18 @@ ReportSpec TfrmStatisticsWindow::Frame(StatisticsSpec& s, TfrmStatisticsWindow* 
       compose(w, sql, binds);
       self->lastSql_ = sql;
       self->lastBinds_ = binds;
+    };
+  }
+  // A run over a batch: the select of the run shown, bound to its batch, is
+  // what a title sort re-reads.
+  if (s.titleSort && r.run != rf::RunKind::R2) {
+    auto after = r.afterRun;
+    r.afterRun = [after, self](TfrmReportWindow& w) {
+      self->lastSql_ = w.spec().select;
+      self->lastBinds_ = {{QStringLiteral(":lvID0000"), w.batch()}};
+      if (w.spec().selectBinds)
+        for (auto& b : w.spec().selectBinds(w)) self->lastBinds_.push_back(std::move(b));
+      if (after) after(w);
     };
   }
   if (!r.print) r.print = [self](TfrmReportWindow&) { self->ListPrintClick(); };

@@ -126,10 +126,19 @@ StatisticsSpec StatisticsOf(const QString& caption);
 // the value `allValue`) unless empty.
 void FillWardList(Database& db, QComboBox* box, const QString& allItem, const QString& allValue = QStringLiteral("-1"));
 
+// A lookup edit made on `parent` over a view `db` searches: its listed
+// columns (field, caption, pixels), the code and name fields, the pinyin
+// and wubi fields PYSM00 and WBSM00.
+struct LookupColumn {
+  const char* field;
+  const char* caption;
+  int pixels;
+};
+TInputEditBDE* NewLookup(QWidget* parent, Database& db, const QString& view, const char* name,
+                         std::initializer_list<LookupColumn> columns, const QString& codeField, const QString& nameField);
 // A lookup over a view of departments or wards (bmmc00 "部门名称", bmbh00
 // "部门编码", pysm00 "拼音首码", wbsm00 "五笔首码", 30, 10, 20 and 20
-// characters wide), its code the number; the edit made on `parent`,
-// searching `db`.
+// characters wide), its code the number.
 TInputEditBDE* NewDepartmentLookup(QWidget* parent, Database& db, const QString& view, const char* name);
 
 // The caption of an SFXMnn column: the name of the invoice item in use whose
@@ -137,6 +146,10 @@ TInputEditBDE* NewDepartmentLookup(QWidget* parent, Database& db, const QString&
 QString InvoiceItemCaption(Database& db, const QString& field);
 // Every invoice item in use, its name by its code.
 QHash<QString, QString> InvoiceItemsInUse(Database& db);
+// The caption of an SFXMnn column of an accounting-item run: the name of
+// the first- or second-level accounting item the run's column map (under
+// `mapBatch`) puts at nn; empty when none.
+QString AccountingItemCaption(Database& db, const QString& field, bool secondLevel, qint64 mapBatch);
 
 // The operator's lookup defaults on every lookup edit of a window: the
 // code kind, the row limit (30 when unset) and the match mode.

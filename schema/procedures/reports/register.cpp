@@ -26,6 +26,7 @@
 #include "schema/procedures/reports/statistics/discharge_averages.h"
 #include "schema/procedures/reports/statistics/discharge_survey.h"
 #include "schema/procedures/reports/statistics/discharged_charges.h"
+#include "schema/procedures/reports/statistics/settled_charges.h"
 #include "schema/procedures/reports/statistics/finance_charges.h"
 #include "schema/procedures/reports/statistics/insured_discharge_statistics.h"
 #include "schema/procedures/reports/statistics/insured_settlement_report.h"
@@ -71,6 +72,7 @@ void registerReportsProcedures() {
   registerBorrowedBeds();
   registerFinanceCharges();
   registerDischargedCharges();
+  registerSettledCharges();
   registerDepartmentAccounting();
   registerDischargeSurvey();
   registerPatientFlow();
