@@ -207,6 +207,10 @@ void seedDischargeSurveyDemo(Database& db);
 // The charge statistics' stays: a patient on a bed borrowed from another
 // ward (schema/seed/charge_statistics_seed.cpp).
 void seedChargeStatisticsDemo(Database& db);
+// Last of the demo's seeds: every deposit account's pre-deducted balance as
+// the charge desk leaves it, its balance less its unsettled self-paid
+// charges (the seeds book charges past the desk).
+void seedPreDeductedBalances(Database& db);
 
 // Charge entry's master data: account categories, insurance patient
 // categories, insurer's item terms, item classes, combined items, doctors

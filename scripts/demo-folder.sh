@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Lays out the demo workstation's files in a program folder (default
 # build/app): Login.INI with the insurance client's exchange folder, the
-# stand-ins' files and the insurance simulator's script. Files already there
+# stand-ins' files, the insurance simulator's script and the print layouts. Files already there
 # are kept, so an operator's edits survive. run-demo.sh and the acceptance
 # tests lay out their folders with it.
 set -euo pipefail
@@ -26,3 +26,9 @@ mkdir -p "$appdir/exchange" "$appdir/exchange/费用清单"
 if [ ! -f "$appdir/insurance_sim_script.txt" ]; then
   cp "$root/config/insurance_sim_script.txt" "$appdir/insurance_sim_script.txt"
 fi
+# The print layouts every print reads from layouts/ beside the program (a
+# layout the operator edited is kept).
+mkdir -p "$appdir/layouts"
+for f in "$root"/layouts/*; do
+  [ -e "$appdir/layouts/$(basename "$f")" ] || cp "$f" "$appdir/layouts/"
+done

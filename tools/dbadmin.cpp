@@ -306,6 +306,7 @@ int main(int argc, char** argv) {
       his::schema::seedInsuredDischargesDemo(db);
       his::schema::seedDischargeSurveyDemo(db);
       his::schema::seedChargeStatisticsDemo(db);
+      his::schema::seedPreDeductedBalances(db);
       out << "demo data in place\n";
       if (scaled) {
         ProgressLine progress;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSqlQuery>
+#include <optional>
 #include <set>
 
 #include "tools/replay_desks.h"
@@ -114,39 +115,56 @@ void CheckSettlements(Database& db, const std::vector<DayStay>& stays, std::vect
   }
 }
 
-void CheckAccounts(Database& db, const std::vector<DayStay>& stays, std::vector<BookBreak>& out) {
+// The account's figures: balance, pre-deducted balance (the balance while
+// it was never charged), open payments, unsettled self-paid charges.
+struct AccountFigures {
+  Money balance, usable, open, unsettled;
+};
+std::optional<AccountFigures> FiguresOf(Database& db, qint64 patient) {
+  const Binds b{{":b", patient}};
+  QSqlQuery q = db.select("select ZYE000, coalesce(YKZYE0, ZYE000) from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", b);
+  if (!q.next()) return std::nullopt;
+  AccountFigures f{Money::fromVariant(q.value(0)), Money::fromVariant(q.value(1)), {}, {}};
+  q.finish();
+  f.open = MoneyOf(db,
+                   "select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where BRID00 = :b and JFLBID = 2 "
+                   "and JZDH00 = 0 and JFBZ00 <> '2'",
+                   b);
+  f.unsettled = MoneyOf(db, "select coalesce(sum(ZFJE00), 0) from ZY_BRFY00 where BRID00 = :b and JZDH00 = 0", b);
+  return f;
+}
+
+// What a break adds about an account the demo's seeds left apart from a rule.
+QString Apart(const Money& before) {
+  return before.isZero() ? QString() : QStringLiteral(" (%1 apart before the day)").arg(M(before));
+}
+
+void CheckAccounts(Database& db, const std::vector<DayStay>& stays, const std::map<qint64, AccountGap>& before,
+                   std::vector<BookBreak>& out) {
   std::set<qint64> seen;
   for (const DayStay& s : stays) {
     if (!seen.insert(s.patient).second) continue;
-    const Binds b{{":b", s.patient}};
-    // An account never charged has no pre-deducted balance yet: it is the balance.
-    QSqlQuery q =
-        db.select("select ZYE000, coalesce(YKZYE0, ZYE000) from ZY_BRZHXX where BRID00 = :b and JFLBID = 2", b);
-    if (!q.next()) continue;
-    const Money balance = Money::fromVariant(q.value(0)), usable = Money::fromVariant(q.value(1));
-    q.finish();
+    const std::optional<AccountFigures> f = FiguresOf(db, s.patient);
+    if (!f) continue;
+    const auto gap = before.find(s.patient);
+    const AccountGap was = gap == before.end() ? AccountGap() : gap->second;
     const QString row = QStringLiteral("ZY_BRZHXX BRID00=%1 JFLBID=2 (%2)").arg(s.patient).arg(s.inpatientNo);
-    const Money open = MoneyOf(db,
-                               "select coalesce(sum(JFJE00), 0) from ZY_BRJFB0 where BRID00 = :b and JFLBID = 2 "
-                               "and JZDH00 = 0 and JFBZ00 <> '2'",
-                               b);
-    if (balance != open) {
+    if (f->balance - f->open != was.open) {
       BookBreak br{QStringLiteral("an account differs from its open payments"),
-                   {row + QStringLiteral(": balance %1, open payments %2").arg(M(balance), M(open))}};
+                   {row + QStringLiteral(": balance %1, open payments %2").arg(M(f->balance), M(f->open)) + Apart(was.open)}};
       QSqlQuery p = db.select("select DJH000, JFJE00, JFBZ00 from ZY_BRJFB0 where BRID00 = :b and JFLBID = 2 "
                               "and JZDH00 = 0 order by DJH000",
-                              b);
+                              {{":b", s.patient}});
       while (p.next())
         br.rows << QStringLiteral("  ZY_BRJFB0 DJH000=%1 JFJE00=%2 JFBZ00=%3")
                        .arg(p.value(0).toString(), M(Money::fromVariant(p.value(1))), p.value(2).toString());
       out.push_back(br);
     }
-    const Money unsettled =
-        MoneyOf(db, "select coalesce(sum(ZFJE00), 0) from ZY_BRFY00 where BRID00 = :b and JZDH00 = 0", b);
-    if (usable != balance - unsettled)
+    if (f->usable - (f->balance - f->unsettled) != was.preDeducted)
       out.push_back({QStringLiteral("an account's pre-deducted balance differs from its balance less its open charges"),
                      {row + QStringLiteral(": pre-deducted %1, balance %2, unsettled self-paid charges %3")
-                                .arg(M(usable), M(balance), M(unsettled))}});
+                                .arg(M(f->usable), M(f->balance), M(f->unsettled)) +
+                      Apart(was.preDeducted)}});
   }
 }
 
@@ -315,6 +333,41 @@ void CheckInsurer(Database& db, const std::vector<DayStay>& stays, const QString
 
 }  // namespace
 
+std::map<qint64, AccountGap> AccountGaps(Database& db) {
+  std::map<qint64, AccountGap> out;
+  QSqlQuery q = db.select("select BRID00 from ZY_BRZHXX where JFLBID = 2 order by BRID00");
+  std::vector<qint64> patients;
+  while (q.next()) patients.push_back(q.value(0).toLongLong());
+  q.finish();
+  for (qint64 patient : patients)
+    if (const std::optional<AccountFigures> f = FiguresOf(db, patient)) {
+      const AccountGap gap{f->balance - f->open, f->usable - (f->balance - f->unsettled)};
+      if (!gap.open.isZero() || !gap.preDeducted.isZero()) out[patient] = gap;
+    }
+  db.commit();
+  return out;
+}
+
+void WriteAccountGaps(const QString& path, const std::map<qint64, AccountGap>& gaps) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw DbError("cannot write " + path);
+  for (const auto& [patient, gap] : gaps)
+    f.write(QStringLiteral("%1\t%2\t%3\n").arg(patient).arg(gap.open.toString(2), gap.preDeducted.toString(2)).toUtf8());
+}
+
+std::map<qint64, AccountGap> ReadAccountGaps(const QString& path) {
+  std::map<qint64, AccountGap> out;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return out;
+  for (const QByteArray& line : f.readAll().split('\n')) {
+    const QList<QByteArray> parts = line.split('\t');
+    if (parts.size() < 3) continue;
+    out[parts[0].toLongLong()] = {Money::parse(QString::fromLatin1(parts[1])).value_or(Money()),
+                                  Money::parse(QString::fromLatin1(parts[2])).value_or(Money())};
+  }
+  return out;
+}
+
 QString InsurerLog(const QString& reportDir, const QString& pass, int w) {
   return QStringLiteral("%1/insurer-%2-%3.log").arg(reportDir, pass).arg(w);
 }
@@ -324,8 +377,8 @@ std::vector<BookBreak> CheckDayBooks(Database& db, const DayScope& scope) {
   const std::vector<DayStay> stays = DayStays(db, scope.seed);
   CheckSettledOnce(db, stays, out);
   CheckSettlements(db, stays, out);
-  CheckAccounts(db, stays, out);
-  CheckAccounts(db, ChargedDemoStays(db, scope.seed, scope.workstations), out);
+  CheckAccounts(db, stays, scope.before, out);
+  CheckAccounts(db, ChargedDemoStays(db, scope.seed, scope.workstations), scope.before, out);
   if (!scope.insurerLogs.isEmpty()) CheckInsurer(db, stays, scope.insurerLogs, out);
   for (int w = 0; w < scope.workstations; ++w) {
     const Cashier c = WorkstationCashier(w);

@@ -17,7 +17,8 @@
 // report (report.md, report.csv) and the cash each desk took (cash.tsv) go to
 // the report folder; the books are then checked and every break printed
 // with the rows that show it. Exit codes: 0 the day balanced, 3 a break of
-// the books, 1 a failure, 2 a usage error. The replay refuses a database
+// the books, 1 a failure (an operation a desk refused among them), 2 a usage
+// error (more than one workstation on SQLite among them). The replay refuses a database
 // that does not hold the demo hospital.
 #include <QApplication>
 #include <QDir>
@@ -183,12 +184,20 @@ QStringList DayArgs(const DayOptions& d) {
           "--cancels",     QString::number(d.cancels)};
 }
 
+// Logged in as a workstation logs in, both stages: the first-stage account,
+// then the working role with the password the database keeps for it, so the
+// replay runs on a server that asks every connection for its password.
 std::unique_ptr<his::TfrmDB> OpenSession() {
   his::schema::registerProcedures();
   auto dm = std::make_unique<his::TfrmDB>();
-  dm->DBHis.connect(his::MainConnectionSettings());
+  if (!his::ConnectDatabase(*dm, QString(), QStringLiteral("0"), QStringLiteral("住院收费回放"), QStringLiteral("5")))
+    throw his::DbError(QStringLiteral("the replay cannot log in to the database of ") + his::programFile("Login.INI") +
+                       QStringLiteral(" as a workstation does (its reason above)"));
   return dm;
 }
+
+// "1 workstation", "16 workstations".
+QString Workstations(int n) { return QString::number(n) + (n == 1 ? QStringLiteral(" workstation") : QStringLiteral(" workstations")); }
 
 // The replay's workstation process: for each stage named on its standard
 // input (with, on the day's own clock, the stage's start in ms since the
@@ -417,6 +426,14 @@ struct Pass {
   QString loadStart, loadEnd;
 };
 
+// The operations of a pass a desk refused, by action and refusal.
+std::map<QString, int> Refusals(const Pass& p) {
+  std::map<QString, int> out;
+  for (const Record& r : p.records)
+    if (!r.ok) ++out[ActionName(ActionOf(p.options, p.day[r.index])) + ": " + r.refusal];
+  return out;
+}
+
 QString MachineLoad() {
   QFile f(QStringLiteral("/proc/loadavg"));
   if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("unknown");
@@ -439,9 +456,7 @@ void WriteReport(const QString& dir, const Pass& load, const Pass& alone, const 
   };
   const std::map<Action, KindFigures> backToBack = withBills(alone);
   const std::map<Action, KindFigures> aloneByKind = paced ? withBills(*paced) : backToBack;
-  std::map<QString, int> refusals;
-  for (const Record& r : load.records)
-    if (!r.ok) ++refusals[ActionName(ActionOf(load.options, load.day[r.index])) + ": " + r.refusal];
+  const std::map<QString, int> refusals = Refusals(load);
   QFile md(dir + "/report.md"), csv(dir + "/report.csv");
   if (!md.open(QIODevice::WriteOnly | QIODevice::Truncate) || !csv.open(QIODevice::WriteOnly | QIODevice::Truncate))
     throw his::DbError("cannot write the report in " + dir);
@@ -456,11 +471,13 @@ void WriteReport(const QString& dir, const Pass& load, const Pass& alone, const 
           : QStringLiteral("each workstation pausing %1 ms after each of its operations").arg(load.thinkMs);
   const Pass& atPace = paced ? *paced : alone;
   m << "# The replayed day\n\n"
-    << load.options.workstations << " workstations, seed " << load.options.seed << ": the whole day took "
+    << Workstations(load.options.workstations) << ", seed " << load.options.seed << ": the whole day took "
     << QString::number(load.seconds, 'f', 1) << " s, " << pace << "; the machine's load average (1, 5, 15 minutes) was " << load.loadStart
     << " as the day started and " << load.loadEnd << " as it ended (" << atPace.loadStart << " and " << atPace.loadEnd
-    << " for the one workstation at the day's pace after it). \"alone\" is the median of the same action on one "
-    << "workstation at the day's pace, measured in the same run after the day (a day of a twentieth of the size, seed "
+    << " for the one workstation " << (paced ? "at the day's pace" : "as fast as it goes")
+    << " after it). \"alone\" is the median of the same action on one workstation "
+    << (paced ? "at the day's pace" : "as fast as it goes")
+    << ", measured in the same run after the day (a day of a twentieth of the size, seed "
     << atPace.options.seed
     << (paced ? QStringLiteral(", its operations coming with the pauses a workstation of the day had between its "
                                "operations (the day's clock compressed into %1 minutes)")
@@ -577,15 +594,16 @@ class InsuranceClients {
 // Runs a day stage by stage, each workstation a process of its own for the
 // whole day; false (with the reason on standard error) when a
 // workstation failed or left operations unreported.
+// `session`: the replay's own connection, as the lock watch logs in;
 // `stages`: the stages to run (all of them unless given); `everyDesk`: one
 // workstation runs the stages' operations of every desk.
-bool RunPass(Pass& pass, const QString& reportDir, const QString& documentsFile, std::vector<Stage> stages = {},
-             bool everyDesk = false) {
+bool RunPass(const his::ConnectionSettings& session, Pass& pass, const QString& reportDir, const QString& documentsFile,
+             std::vector<Stage> stages = {}, bool everyDesk = false) {
   QTextStream err(stderr);
   if (stages.empty()) stages.assign(std::begin(kStages), std::end(kStages));
   const int desks = everyDesk ? 1 : pass.options.workstations;
   const InsuranceClients clients(reportDir, pass.name, desks);
-  LockWatch watch(his::MainConnectionSettings());
+  LockWatch watch(session);
   pass.day = GenerateDay(pass.options);
   if (!documentsFile.isEmpty()) QFile::remove(documentsFile);
   std::map<int, qint64> documents;
@@ -741,6 +759,11 @@ int RunDay(const Args& a) {
   QTextStream err(stderr), out(stdout);
   auto dm = OpenSession();
   Database& db = dm->DBHis;
+  if (db.engine() == his::Engine::SQLite && a.day.workstations > 1) {
+    err << "on SQLite the replay runs with one workstation (--workstations 1): the embedded database serves one "
+           "workstation\n";
+    return kUsage;
+  }
   if (!IsDemo(db)) {
     err << "this database does not hold the demo hospital: the replay runs only on a demo "
            "(his_dbadmin setup-demo), never on a hospital's books\n";
@@ -775,6 +798,11 @@ int RunDay(const Args& a) {
     p->scope.workstations = p->options.workstations;
     for (int w = 0; w < p->options.workstations; ++w) p->scope.insurerLogs << InsurerLog(a.reportDir, p->name, w);
   }
+  // The demo's accounts as they stand before the day: the day answers for
+  // what it changes.
+  const QString gapsFile = a.reportDir + "/accounts-before.tsv";
+  const std::map<qint64, AccountGap> before = a.checkOnly ? ReadAccountGaps(gapsFile) : AccountGaps(db);
+  for (Pass* p : {&alone, &paced, &load}) p->scope.before = before;
   if (a.checkOnly) {
     ReadCash(cashFile, load.scope);
     ReadCash(aloneCashFile, alone.scope);
@@ -795,18 +823,21 @@ int RunDay(const Args& a) {
         return 1;
       }
     }
+    WriteAccountGaps(gapsFile, before);
     SetUpWorkstations(db, a.day.workstations);
     for (const Pass* p : passes) SetUpReplayWard(db, p->options);
-    out << a.day.workstations << " workstations, then one\n";
+    out << Workstations(a.day.workstations) << ", then one\n";
     out.flush();
     after.options = load.options;
     // The one workstation works after the day, on the books the day left:
     // an operation whose work grows with the day's rows is compared with
     // itself on those rows, not on a smaller book before them.
-    if (!RunPass(load, a.reportDir, a.reportDir + "/documents.tsv") ||
-        !RunPass(alone, a.reportDir, a.reportDir + "/documents-alone.tsv") ||
-        (hasPace && !RunPass(paced, a.reportDir, a.reportDir + "/documents-paced.tsv")) ||
-        !RunPass(after, a.reportDir, QString(), {Stage::Bills}, true))
+    // The lock watch logs in as the replay did.
+    const his::ConnectionSettings session = db.settings();
+    if (!RunPass(session, load, a.reportDir, a.reportDir + "/documents.tsv") ||
+        !RunPass(session, alone, a.reportDir, a.reportDir + "/documents-alone.tsv") ||
+        (hasPace && !RunPass(session, paced, a.reportDir, a.reportDir + "/documents-paced.tsv")) ||
+        !RunPass(session, after, a.reportDir, QString(), {Stage::Bills}, true))
       return 1;
     WriteCash(cashFile, load.scope);
     WriteCash(aloneCashFile, alone.scope);
@@ -827,6 +858,19 @@ int RunDay(const Args& a) {
     out << BreaksText(breaks);
     out << breaks.size() << " break(s) of the day's books\n";
     return kBroken;
+  }
+  // A step a desk refused is a failure of the day, whatever the books say.
+  std::map<QString, int> refused;
+  for (const Pass* p : {&load, &alone, &paced, &after})
+    for (const auto& [text, count] : Refusals(*p)) refused[text] += count;
+  if (!refused.empty()) {
+    int all = 0;
+    for (const auto& [text, count] : refused) {
+      out << count << " × " << text << "\n";
+      all += count;
+    }
+    out << "the day's books balance, but " << all << " operation(s) of the day were refused\n";
+    return 1;
   }
   out << "the day's books balance\n";
   return 0;

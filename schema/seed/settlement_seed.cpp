@@ -204,6 +204,14 @@ qint64 SeedDemoSettlement(Database& db, qint64 stay, const QString& day, const c
   return settlement;
 }
 
+void seedPreDeductedBalances(Database& db) {
+  const char* unsettled =
+      "(select coalesce(sum(F.ZFJE00), 0) from ZY_BRFY00 F where F.BRID00 = ZY_BRZHXX.BRID00 and F.JZDH00 = 0)";
+  db.exec(QStringLiteral("update ZY_BRZHXX set YKZYE0 = ZYE000 - %1 where JFLBID = 2 and coalesce(YKZYE0, ZYE000) <> ZYE000 - %1")
+              .arg(QLatin1String(unsettled)));
+  db.commit();
+}
+
 void seedSettlementStays(Database& db) {
   if (db.scalar("select count(*) from ZY_BRXXB0 where ZYID00 = 506").toInt() > 0) return;
   SeedSettlementCatalogues(db);

@@ -685,6 +685,35 @@ TEST_F(PasswordServerTest, StoredSelectsOnlyReadAcrossARestartAndEndNoConnection
 
 // The names of Login.INI go into statements that take no binds: anything but
 // a plain name is refused before the server is touched.
+// The replay of a day on a folder laid out as the README says, logging in as
+// a workstation does; a layout gone refuses the daily bills, and the day
+// fails naming them though its books balance.
+TEST_F(PasswordServerTest, TheReplayedDayLogsInAsAWorkstationAndFailsOnARefusedStep) {
+  QProcess folder;
+  folder.start(QStringLiteral("bash"), {testing::SourceDir() + "/scripts/demo-folder.sh", dir.path()});
+  ASSERT_TRUE(folder.waitForFinished(60000));
+  ASSERT_EQ(folder.exitCode(), 0) << folder.readAllStandardError().toStdString();
+  SetUpDemo();
+  const auto replay = [&](int seed) {
+    QProcess p;
+    p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    p.start(testing::ReplayDayProgram(),
+            {"--program-dir", dir.path(), "--workstations", "2", "--seed", QString::number(seed), "--admissions", "4",
+             "--deposits", "4", "--charge-documents", "6", "--lines", "2", "--settlements", "2", "--corrections", "1",
+             "--cancels", "0"});
+    EXPECT_TRUE(p.waitForFinished(300000));
+    return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()));
+  };
+  const auto [code, out] = replay(5);
+  EXPECT_EQ(code, 0) << out.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("the day's books balance\n"))) << out.toStdString();
+  ASSERT_TRUE(QFile::remove(dir.filePath("layouts/TfrmBQ_PreviewRQD.layout")));
+  const auto [refusedCode, refused] = replay(6);
+  EXPECT_EQ(refusedCode, 1) << refused.toStdString();
+  EXPECT_TRUE(refused.contains(QStringLiteral("TfrmBQ_PreviewRQD.layout"))) << refused.toStdString();
+  EXPECT_TRUE(refused.contains(QStringLiteral("operation(s) of the day were refused"))) << refused.toStdString();
+}
+
 TEST_F(PasswordServerTest, NamesThatAreNoPlainNamesAreRefusedBeforeAnythingIsMade) {
   const struct {
     const char* key;
