@@ -48,6 +48,7 @@
 #include "reports/statistics/discharge_survey.h"
 #include "reports/statistics/discharged_charges.h"
 #include "reports/statistics/settled_charges.h"
+#include "reports/statistics/items_by_department.h"
 #include "reports/statistics/finance_charges.h"
 #include "reports/statistics/elective_operations.h"
 #include "reports/statistics/insurance_account_payments.h"
@@ -2511,7 +2512,7 @@ TEST_P(ReportDesks, TheDischargeStatisticsWindowsFromTheMenu) {
   const int cashierCode = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
     for (const char* action : {"Action_CYBRDCB", "Action_ZY_ZYBRJCFYTJB", "Action_TJ_ZYBRCWFY", "Action_BB_CYBRFYBB",
-                               "Action_BB_JSBRFYBB", "Action_CX_FYFKTJ", "Action_BB_RCYQKBB", "Action_BQ_Brldtj", "ACTION_ZQSSPJSQZYTS"})
+                               "Action_BB_JSBRFYBB", "Action_BB_ZYKSXMBB", "Action_CX_FYFKTJ", "Action_BB_RCYQKBB", "Action_BQ_Brldtj", "ACTION_ZQSSPJSQZYTS"})
       if (frmMain->action(action)->isEnabled()) shownToCashier << QString::fromLatin1(action);
     HIS_STEP(exitProgram(c));
   });
@@ -2918,6 +2919,41 @@ TEST_P(ReportDesks, TheDischargeStatisticsWindowsFromTheMenu) {
       const QString settledSheet = co_await settled_sheet_step;
       if (!settledSheet.contains(QStringLiteral("病人结算费用报表")) || !settledSheet.contains(QStringLiteral("病区名称")))
         faults << QStringLiteral("settled sheet: ") + settledSheet.left(200);
+      HIS_STEP(c.click(w->BtnExit));
+    }
+    // 住院科室项目统计: since last month by executing department, the total
+    // row first and equal to the items' rows; the quantities' list in 次.
+    HIS_STEP(c.pick(frmMain->action("Action_BB_ZYKSXMBB")));
+    HIS_STEP(c.until("the items by department", [] { return desk("frmZYSF_ZYKSXM_BB") != nullptr; }));
+    {
+      auto* w = static_cast<statistics::TfrmZYSF_ZYKSXM_BB*>(desk("frmZYSF_ZYKSXM_BB"));
+      w->edFromDate->setDate(lastMonth);
+      w->edFromTime->setTime(QTime(0, 0, 0));
+      w->edToTime->setTime(QTime(23, 59, 59));
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the items", [w] { return Cashier::activeModal() || w->Result->rowCount() > 1; }));
+      const QStringList names = column(w, "XMMC00"), totals = column(w, "XMHJ00");
+      Money items;
+      for (int r = 1; r < totals.size(); ++r) items += Money::parse(QString(totals[r]).remove(',')).value_or(Money());
+      int named = 0;
+      for (int col = 0; col < w->Result->columnCount(); ++col)
+        if (w->Result->column(col).field.startsWith(QStringLiteral("SFXM"), Qt::CaseInsensitive) && w->Result->column(col).visible) ++named;
+      if (names.value(0) != QStringLiteral("总 计") || totals.size() < 2 ||
+          Money::parse(QString(totals[0]).remove(',')).value_or(Money()) != items || named < 2)
+        faults << QStringLiteral("items by department: ") + names.join(',') + QLatin1Char('/') + totals.join(',');
+      HIS_STEP(c.click(report_framework::Control<QRadioButton>(*w, "ckSLTJ")));
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the quantities", [w] { return Cashier::activeModal() || w->Result->rowCount() > 1; }));
+      HIS_STEP(c.click(w->BtnPrint));
+      auto items_step = printListPreview(c);
+      const QString listed = co_await items_step;
+      if (!listed.contains(QStringLiteral("住院科室项目报表")) || !listed.contains(QStringLiteral("单位: 次")) ||
+          !listed.contains(QStringLiteral("按执行科室统计数量")))
+        faults << QStringLiteral("items list: ") + listed.left(200);
+      auto items_sheet_step = exportSheet(c, w->BtnTSDY, dir.filePath(QStringLiteral("items.xlsx")));
+      const QString itemsSheet = co_await items_sheet_step;
+      if (!itemsSheet.contains(QStringLiteral("住院科室项目报表")) || !itemsSheet.contains(QStringLiteral("总 计")))
+        faults << QStringLiteral("items sheet: ") + itemsSheet.left(200);
       HIS_STEP(c.click(w->BtnExit));
     }
     // 科室费用分科核算统计, twice: one window; last month's charges by

@@ -263,12 +263,18 @@ void InsertCountedItemRows(Database& db, const QStringList& fields, const std::v
 }
 
 void WriteItemCrossTab(Database& db, const ItemCrossTab& t) {
-  const QString code = ItemCode(t.level);
+  const QString code = t.columnCode.isEmpty() ? ItemCode(t.level) : t.columnCode;
   QSqlQuery q = db.select(QStringLiteral("select distinct ") + code + t.from + QStringLiteral(" and ") + code +
                               QStringLiteral(" is not null order by 1"),
                           t.binds);
+  // Each code bound as the query gave it: a number stays a number, which
+  // SQLite compares with a number only.
   QStringList codes;
-  while (q.next()) codes << q.value(0).toString().trimmed();
+  QVariantList codeValues;
+  while (q.next()) {
+    codes << q.value(0).toString().trimmed();
+    codeValues << (q.value(0).typeId() == QMetaType::QString ? QVariant(codes.back()) : q.value(0));
+  }
   q.finish();
   const int room = int(t.columns.size());
   const bool overflow = int(codes.size()) > room;
@@ -299,12 +305,13 @@ void WriteItemCrossTab(Database& db, const ItemCrossTab& t) {
   for (int i = 0; i < used; ++i) {
     const int number = t.columns[size_t(i)];
     const bool rest = overflow && i == used - 1 && i > 0;
-    map.push_back({t.mapBatch, ColumnDigits(number), QString::number(number), rest ? QStringLiteral("*") : codes.at(i)});
+    const QString mapped = rest ? QStringLiteral("*") : codes.at(i);
+    map.push_back({t.mapBatch, ColumnDigits(number), t.columnCode.isEmpty() ? QString::number(number) : mapped, mapped});
     const QString bind = QStringLiteral(":col%1").arg(number);
     fields << QStringLiteral("SFXM") + ColumnDigits(number);
     // The last column takes every code after the one before it.
     values << QStringLiteral("sum(case when %1 %2 %3 then %4 else 0 end)").arg(code, rest ? QStringLiteral(">") : QStringLiteral("="), bind, t.amount);
-    all.emplace_back(bind, rest ? codes.at(i - 1) : codes.at(i));
+    all.emplace_back(bind, rest ? codeValues.at(i - 1) : codeValues.at(i));
   }
   InsertColumnMapRows(db, map);
   fields << QStringLiteral("XMHJ00");

@@ -121,6 +121,9 @@ struct ItemCrossTab {
   // Invoice items: an item whose code is the number of one of `columns`
   // takes that column and no map is written; the others count in XMHJ00 alone.
   bool codesAreColumns = false;
+  // What a line's column goes by in place of its item's code (a department,
+  // say); the map then names that code in GHKSBH as well as in GHKSMC.
+  QString columnCode;
   // Further sums of the row beside XMHJ00, by field ("YPHJ00" and its
   // expression over the lines); the total row sums them too.
   std::vector<std::pair<QString, QString>> sums;

@@ -15,6 +15,7 @@
 #include "reports/statistics/finance_charges.h"
 #include "reports/statistics/elective_operations.h"
 #include "reports/statistics/insurance_account_payments.h"
+#include "reports/statistics/items_by_department.h"
 #include "reports/statistics/insured_charge_query.h"
 #include "reports/statistics/insured_cost_monitor.h"
 #include "reports/statistics/insured_discharge_statistics.h"
@@ -62,6 +63,7 @@ void RegisterStatisticsForms() {
   RegisterForm("TfrmZYSF_ZYBRCWFYTJ", [] { return new TfrmZYSF_ZYBRCWFYTJ(HisDb()); });
   RegisterForm("TfrmZYSF_CYBRFY_BB", [] { return new TfrmZYSF_CYBRFY_BB(HisDb()); });
   RegisterForm("TfrmZYSF_BB_JSBRFY", [] { return new TfrmZYSF_BB_JSBRFY(HisDb()); });
+  RegisterForm("TfrmZYSF_ZYKSXM_BB", [] { return new TfrmZYSF_ZYKSXM_BB(HisDb()); });
   RegisterForm("TFrmZYSF_KSFYHSTJ", [] { return new TFrmZYSF_KSFYHSTJ(HisDb()); });
   RegisterForm("TfrmZYSF_ZYBRFY_TJ0000", [] { return new TfrmZYSF_ZYBRFY_TJ0000(HisDb()); });
 }

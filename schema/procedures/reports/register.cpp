@@ -29,6 +29,7 @@
 #include "schema/procedures/reports/statistics/settled_charges.h"
 #include "schema/procedures/reports/statistics/finance_charges.h"
 #include "schema/procedures/reports/statistics/insured_discharge_statistics.h"
+#include "schema/procedures/reports/statistics/items_by_department.h"
 #include "schema/procedures/reports/statistics/insured_settlement_report.h"
 #include "schema/procedures/reports/statistics/patient_flow.h"
 #include "schema/procedures/reports/statistics/retired_cadres.h"
@@ -73,6 +74,7 @@ void registerReportsProcedures() {
   registerFinanceCharges();
   registerDischargedCharges();
   registerSettledCharges();
+  registerItemsByDepartment();
   registerDepartmentAccounting();
   registerDischargeSurvey();
   registerPatientFlow();
