@@ -264,9 +264,13 @@ void InsertCountedItemRows(Database& db, const QStringList& fields, const std::v
 
 void WriteItemCrossTab(Database& db, const ItemCrossTab& t) {
   const QString code = t.columnCode.isEmpty() ? ItemCode(t.level) : t.columnCode;
-  QSqlQuery q = db.select(QStringLiteral("select distinct ") + code + t.from + QStringLiteral(" and ") + code +
-                              QStringLiteral(" is not null order by 1"),
-                          t.binds);
+  // Invoice items that are their own columns need no pass over the lines to
+  // be found: every invoice item's code is a candidate.
+  QSqlQuery q = t.codesAreColumns
+                    ? db.select(QStringLiteral("select distinct trim(BH0000) from BM_FPXM00 where BH0000 is not null order by 1"))
+                    : db.select(QStringLiteral("select distinct ") + code + t.from + QStringLiteral(" and ") + code +
+                                    QStringLiteral(" is not null order by 1"),
+                                t.binds);
   // Each code bound as the query gave it: a number stays a number, which
   // SQLite compares with a number only.
   QStringList codes;

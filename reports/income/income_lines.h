@@ -118,8 +118,9 @@ struct ItemCrossTab {
   ItemLevel level = ItemLevel::Invoice;
   QString amount = QStringLiteral("A.HJJE00");
   std::vector<int> columns;  // the column numbers items may take, in order
-  // Invoice items: an item whose code is the number of one of `columns`
-  // takes that column and no map is written; the others count in XMHJ00 alone.
+  // Invoice items: an invoice item whose code is the number of one of
+  // `columns` takes that column (0 where no line has it) and no map is
+  // written; the others count in XMHJ00 alone.
   bool codesAreColumns = false;
   // What a line's column goes by in place of its item's code (a department,
   // say); the map then names that code in GHKSBH as well as in GHKSMC.

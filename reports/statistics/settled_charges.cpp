@@ -219,11 +219,10 @@ StatisticsSpec settledSpec(Self* self) {
     }
   };
   s.report.afterRun = [self](TfrmReportWindow& w) {
-    self->shape_ = self->asked_;
     self->runCashier_ = self->askedCashier_;
     self->ran_ = true;
     w.btnShow->setEnabled(true);
-    const bool byPatient = self->shape_ == QLatin1String("-1");
+    const bool byPatient = self->asked_ == QLatin1String("-1");
     Control<QStatusBar>(w, "StatusBar1")->setVisible(byPatient);
     Control<QLabel>(w, "StatusPanel0")
         ->setText(byPatient ? QStringLiteral("合计人数:%1人").arg(std::max(0, w.Result->rowCount() - 1)) : QString());

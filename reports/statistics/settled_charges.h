@@ -34,8 +34,7 @@ class TfrmZYSF_BB_JSBRFY : public TfrmStatisticsWindow {
 
  private:
   friend StatisticsSpec settledSpec(TfrmZYSF_BB_JSBRFY* self);
-  QString shape_ = QStringLiteral("-1");  // the grouping of the result shown
-  QString asked_ = QStringLiteral("-1");  // the grouping of the run under way
+  QString asked_ = QStringLiteral("-1");  // the grouping of the last run
   QString runCashier_, askedCashier_;
   qint64 runBatch_ = 0;  // the batch a run's columns are captioned from
   bool ran_ = false;
