@@ -2512,7 +2512,7 @@ TEST_P(ReportDesks, TheDischargeStatisticsWindowsFromTheMenu) {
   const int cashierCode = runProgram([&](Cashier& c) -> Step<> {
     HIS_STEP(logIn(c));
     for (const char* action : {"Action_CYBRDCB", "Action_ZY_ZYBRJCFYTJB", "Action_TJ_ZYBRCWFY", "Action_BB_CYBRFYBB",
-                               "Action_BB_JSBRFYBB", "Action_BB_ZYKSXMBB", "Action_CX_FYFKTJ", "Action_BB_RCYQKBB", "Action_BQ_Brldtj", "ACTION_ZQSSPJSQZYTS"})
+                               "Action_BB_JSBRFYBB", "Action_BB_ZYKSXMBB", "Action_CLXMTJ", "Action_CX_FYFKTJ", "Action_BB_RCYQKBB", "Action_BQ_Brldtj", "ACTION_ZQSSPJSQZYTS"})
       if (frmMain->action(action)->isEnabled()) shownToCashier << QString::fromLatin1(action);
     HIS_STEP(exitProgram(c));
   });
@@ -2812,7 +2812,7 @@ TEST_P(ReportDesks, TheDischargeStatisticsWindowsFromTheMenu) {
       HIS_STEP(c.until("the survey form closed", [] { return frmMain->findChild<statistics::TFrmZYSF_CYBRDCB*>() == nullptr; }));
     }
     // 住院病人借床费用统计表: 借床八 of 内科 on a bed of 外科病区 last month,
-    // 235.00 by accounting item; the sheet read back.
+    // 253.50 by accounting item; the sheet read back.
     HIS_STEP(c.pick(frmMain->action("Action_ZY_ZYBRJCFYTJB")));
     HIS_STEP(c.until("the borrowed beds", [] { return desk("frmZYSF_ZYBRJCFYTJ") != nullptr; }));
     {
@@ -2826,7 +2826,7 @@ TEST_P(ReportDesks, TheDischargeStatisticsWindowsFromTheMenu) {
       HIS_STEP(c.until("the borrowed stays", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
       const QStringList stays = column(w, "BZSM01");
       if (!stays.contains(QStringLiteral("2612851")) || stays.value(stays.size() - 1) != QStringLiteral("合计") ||
-          column(w, "XMHJ00").value(stays.indexOf(QStringLiteral("2612851"))).toDouble() != 235.0)
+          column(w, "XMHJ00").value(stays.indexOf(QStringLiteral("2612851"))).toDouble() != 253.5)
         faults << QStringLiteral("borrowed beds: ") + stays.join(',') + QLatin1Char('/') + column(w, "XMHJ00").join(',');
       auto sheet_step = exportSheet(c, w->BtnTSDY, dir.filePath(QStringLiteral("borrowed.xlsx")));
       const QString sheet = co_await sheet_step;
@@ -2858,7 +2858,7 @@ TEST_P(ReportDesks, TheDischargeStatisticsWindowsFromTheMenu) {
       HIS_STEP(c.click(w->BtnExit));
     }
     // 出院病人费用报表: last month's discharges by invoice item, 借床八's
-    // 235.00 among them, 市保一 blue and 农合三 green, the total row last.
+    // 253.50 among them, 市保一 blue and 农合三 green, the total row last.
     HIS_STEP(c.pick(frmMain->action("Action_BB_CYBRFYBB")));
     HIS_STEP(c.until("the discharged charges", [] { return desk("frmZYSF_CYBRFY_BB") != nullptr; }));
     {
@@ -2873,7 +2873,7 @@ TEST_P(ReportDesks, TheDischargeStatisticsWindowsFromTheMenu) {
       const QStringList numbers = column(w, "ZYH000"), names = column(w, "XM0000"), totals = column(w, "XMHJ00");
       const int borrowed = numbers.indexOf(QStringLiteral("2612851"));
       const int city = names.indexOf(QStringLiteral("市保一")), rural = names.indexOf(QStringLiteral("农合三"));
-      if (borrowed < 0 || totals.value(borrowed).toDouble() != 235.0 || numbers.last() != QStringLiteral("合   计") ||
+      if (borrowed < 0 || totals.value(borrowed).toDouble() != 253.5 || numbers.last() != QStringLiteral("合   计") ||
           city < 0 || rural < 0 || statistics::DischargedRowColours(*w->Result, city).text != statistics::kRowBlue ||
           statistics::DischargedRowColours(*w->Result, rural).text != QColor(0, 128, 0))
         faults << QStringLiteral("discharged charges: ") + numbers.join(',') + QLatin1Char('/') + totals.join(',');
@@ -2884,7 +2884,7 @@ TEST_P(ReportDesks, TheDischargeStatisticsWindowsFromTheMenu) {
         faults << QStringLiteral("discharged list: ") + discharged.left(200);
       HIS_STEP(c.click(w->BtnExit));
     }
-    // 病人结算费用报表: last month's settlements per patient, 借床八's 235.00
+    // 病人结算费用报表: last month's settlements per patient, 借床八's 253.50
     // among them and the count under the list; per ward the same whole.
     HIS_STEP(c.pick(frmMain->action("Action_BB_JSBRFYBB")));
     HIS_STEP(c.until("the settled charges", [] { return desk("frmZYSF_BB_JSBRFY") != nullptr; }));
@@ -2899,7 +2899,7 @@ TEST_P(ReportDesks, TheDischargeStatisticsWindowsFromTheMenu) {
       const QStringList numbers = column(w, "ZYH000"), totals = column(w, "XMHJ00");
       const int borrowed = numbers.indexOf(QStringLiteral("2612851"));
       const QString count = report_framework::Control<QLabel>(*w, "StatusPanel0")->text();
-      if (borrowed < 0 || totals.value(borrowed).toDouble() != 235.0 || numbers.last() != QStringLiteral("合计") ||
+      if (borrowed < 0 || totals.value(borrowed).toDouble() != 253.5 || numbers.last() != QStringLiteral("合计") ||
           count != QStringLiteral("合计人数:%1人").arg(numbers.size() - 1))
         faults << QStringLiteral("settled charges: ") + numbers.join(',') + QLatin1Char('/') + totals.join(',') + count;
       HIS_STEP(c.click(w->BtnPrint));
@@ -2954,6 +2954,32 @@ TEST_P(ReportDesks, TheDischargeStatisticsWindowsFromTheMenu) {
       const QString itemsSheet = co_await items_sheet_step;
       if (!itemsSheet.contains(QStringLiteral("住院科室项目报表")) || !itemsSheet.contains(QStringLiteral("总 计")))
         faults << QStringLiteral("items sheet: ") + itemsSheet.left(200);
+      HIS_STEP(c.click(w->BtnExit));
+    }
+    // 医院材料项目查询: the common materials since last month, 借床八's
+    // among them, each department's column summed.
+    HIS_STEP(c.pick(frmMain->action("Action_CLXMTJ")));
+    HIS_STEP(c.until("the material items", [] { return desk("frm_clcxtj") != nullptr; }));
+    {
+      auto* w = static_cast<statistics::Tfrm_clcxtj*>(desk("frm_clcxtj"));
+      w->edFromDate->setDate(lastMonth);
+      w->edFromTime->setTime(QTime(0, 0, 0));
+      w->edToTime->setTime(QTime(23, 59, 59));
+      HIS_STEP(c.click(w->BtnQuery));
+      HIS_STEP(c.until("the materials", [w] { return Cashier::activeModal() || w->Result->rowCount() > 0; }));
+      const QStringList names = column(w, "XMMC00");
+      Money departments;
+      for (int col = 0; col < w->Result->columnCount(); ++col)
+        if (w->Result->column(col).field.startsWith(QStringLiteral("SFXM"), Qt::CaseInsensitive) && w->Result->column(col).visible)
+          departments += Money::parse(QString(w->Result->footerValue(col)).remove(',')).value_or(Money());
+      if (!names.contains(QStringLiteral("医用纱布")) || departments.isZero() ||
+          departments != Money::parse(QString(footer(w, "XMHJ00")).remove(',')).value_or(Money()))
+        faults << QStringLiteral("material items: ") + names.join(',') + QLatin1Char('/') + footer(w, "XMHJ00");
+      HIS_STEP(c.click(w->BtnPrint));
+      auto materials_step = printListPreview(c);
+      const QString materials = co_await materials_step;
+      if (!materials.contains(QStringLiteral("住院科室项目报表")) || !materials.contains(QStringLiteral("医用纱布")))
+        faults << QStringLiteral("materials list: ") + materials.left(200);
       HIS_STEP(c.click(w->BtnExit));
     }
     // 科室费用分科核算统计, twice: one window; last month's charges by

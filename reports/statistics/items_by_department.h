@@ -3,11 +3,27 @@
 // chargeable item and ordering or executing department, the quantities
 // (SP_ZY_ZYKSXM_RBB000) or the income (SP_ZY_ZYKSSR_SRRBB0), the total row
 // first and each department's column named from the run's column map.
+#include <QBoxLayout>
 #include <QString>
 
 #include "reports/statistics/statistics_window.h"
 
 namespace his::statistics {
+
+// The department cross tables over SP_ZY_ZYKSXM_RBB000 (quantities, "数量(&S)"
+// ckSLTJ) and SP_ZY_ZYKSSR_SRRBB0 (income, "收入(&R)" ckSRTJ), by the
+// ordering ("按处方科室(&K)" rbKDKS) or executing ("按执行科室(&Z)" rbZXKS)
+// department named in edZXKSMC: what both windows declare alike (the
+// procedure by the kind, the inputs, the department columns named from the
+// run's map and hidden without a name, the prints' period words and unit).
+bool CountsQuantities(const QWidget& w);
+bool CountsByOrdering(const QWidget& w);
+void DeclareDepartmentCross(StatisticsSpec& s);
+// The name of the department the run's column map puts at an SFXMnn or
+// SFXMnnn column; empty when none.
+QString DepartmentColumnCaption(Database& db, qint64 batch, const QString& field);
+// The kind and side radios of both windows.
+void AddDepartmentCrossRadios(QWidget* parent, QBoxLayout* row);
 
 class TfrmZYSF_ZYKSXM_BB : public TfrmStatisticsWindow {
   Q_OBJECT
@@ -15,8 +31,6 @@ class TfrmZYSF_ZYKSXM_BB : public TfrmStatisticsWindow {
   explicit TfrmZYSF_ZYKSXM_BB(Database& db, QWidget* parent = nullptr);
   ~TfrmZYSF_ZYKSXM_BB() override;
 
-  bool quantities() const;
-  bool byOrdering() const;
   // The name of the department of an SFXMnn or SFXMnnn column of the last
   // run; empty when the column has none.
   QString DepartmentColumnCaption(const QString& field) const;
@@ -25,8 +39,19 @@ class TfrmZYSF_ZYKSXM_BB : public TfrmStatisticsWindow {
   static QString Select();
 
  private:
-  friend StatisticsSpec itemsSpec(TfrmZYSF_ZYKSXM_BB* self);
-  qint64 runBatch_ = 0;  // the batch a run's columns are captioned from
+};
+
+// 医院材料项目查询 (Tfrm_clcxtj): the same cross table of the material items,
+// the common ones (XT_CYCLXM) or all (vw_zy_clxm00_all), each captioned
+// department column summed in the footer.
+class Tfrm_clcxtj : public TfrmStatisticsWindow {
+  Q_OBJECT
+ public:
+  explicit Tfrm_clcxtj(Database& db, QWidget* parent = nullptr);
+  ~Tfrm_clcxtj() override;
+
+  bool commonOnly() const;
+  QString GetDeptCaption(const QString& field) const;
 };
 
 }  // namespace his::statistics

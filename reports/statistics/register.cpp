@@ -64,6 +64,7 @@ void RegisterStatisticsForms() {
   RegisterForm("TfrmZYSF_CYBRFY_BB", [] { return new TfrmZYSF_CYBRFY_BB(HisDb()); });
   RegisterForm("TfrmZYSF_BB_JSBRFY", [] { return new TfrmZYSF_BB_JSBRFY(HisDb()); });
   RegisterForm("TfrmZYSF_ZYKSXM_BB", [] { return new TfrmZYSF_ZYKSXM_BB(HisDb()); });
+  RegisterForm("Tfrm_clcxtj", [] { return new Tfrm_clcxtj(HisDb()); });
   RegisterForm("TFrmZYSF_KSFYHSTJ", [] { return new TFrmZYSF_KSFYHSTJ(HisDb()); });
   RegisterForm("TfrmZYSF_ZYBRFY_TJ0000", [] { return new TfrmZYSF_ZYBRFY_TJ0000(HisDb()); });
 }

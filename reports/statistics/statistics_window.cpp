@@ -268,7 +268,7 @@ TfrmStatisticsWindow::TfrmStatisticsWindow(Database& db, StatisticsSpec spec, QW
   for (const ResultPage& p : stats_.pages) pageSort = pageSort || p.titleSort;
   if (stats_.titleSort || pageSort) connect(DBGridEh1, &TDBGridEh::sortMarkingChanged, this, &TfrmStatisticsWindow::TitleSort);
   // The footer row of the sums and counts the columns declare, under the grid.
-  bool footers = false;
+  bool footers = stats_.footerRow;
   for (const rf::ListedColumn& c : stats_.columns) footers = footers || c.footer != GridFooter::None;
   for (const ResultPage& p : stats_.pages)
     for (const rf::ListedColumn& c : p.columns) footers = footers || c.footer != GridFooter::None;

@@ -81,6 +81,9 @@ struct StatisticsSpec {
   CloseVariant close = CloseVariant::C1;
   bool enterNavigation = false;  // Enter moves on to the next input
   bool titleSort = false;        // a title click re-reads the result in the marked order
+  // A footer row under the grid for footers the window sets on its columns
+  // itself once read (one is there anyway for footers the columns declare).
+  bool footerRow = false;
   // The result's pages (tabs); empty: one result.
   std::vector<ResultPage> pages;
   // A run of the window's own (procedures whose batches the pages read) in

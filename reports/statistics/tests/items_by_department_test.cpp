@@ -71,7 +71,7 @@ class ItemsByDepartmentTest : public StayStatisticsTest {
     return db().scalar("select BMMC00 from BM_BMBM00 where BMBH00 = :b", {{":b", department}}).toString().trimmed();
   }
   QString code(int item) { return db().scalar("select BH0000 from BM_YYSFXM where SFXMID = :i", {{":i", item}}).toString().trimmed(); }
-  static QString cell(const Items& w, int row, const QString& field) {
+  static QString cell(const TfrmStatisticsWindow& w, int row, const QString& field) {
     const int c = w.Result->columnOfField(field);
     return c < 0 ? QStringLiteral("<none>") : w.Result->displayText(row, c).trimmed();
   }
@@ -174,6 +174,77 @@ TEST_P(ItemsByDepartmentTest, NarrowedByDepartmentAndInvoiceItemAndWhatClosesThe
   w->BtnQueryClick();
   w->edToDate->setDate(kDay.addDays(1));
   EXPECT_EQ(w->Result->rowCount(), 0) << "another day closes the result";
+}
+
+// The material items: the charged materials of the day (the invoice item's
+// class 'CL'), the common ones or all, each department's column summed.
+TEST_P(ItemsByDepartmentTest, MaterialItemsCommonOrAllWithTheDepartmentsSummed) {
+  // Materials: 23, 24 and 25 (卫生材料费), charged beside the other lines.
+  const Line materials[] = {{711, kDay, 23, 8, 100, 6, 201, 201}, {712, kDay, 24, 8, 350, 2, 202, 202},
+                            {713, kDay, 25, 8, 250, 4, 201, 202}, {713, kDay, 23, 8, 100, 1, 202, 202}};
+  for (const Line& l : materials) {
+    charge(l.stay, l.day, {{l.item, "材料", "支", l.cents, l.qty}});
+    db().exec("update ZY_FYMX00 set KDKS00 = :kd, ZXKS00 = :zx where ZYID00 = :z and XMBH00 = :i and KDKS00 <> 0 and"
+              " JZDH00 = 0 and DJH000 = (select max(DJH000) from ZY_FYMX00 where ZYID00 = :z2 and XMBH00 = :i2)",
+              {{":kd", l.kd}, {":zx", l.zx}, {":z", l.stay}, {":i", l.item}, {":z2", l.stay}, {":i2", l.item}});
+  }
+  db().commit();
+  auto w = std::make_unique<Tfrm_clcxtj>(db());
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  w->show();
+  w->edFromDate->setDate(kDay);
+  w->edFromTime->setTime(QTime(0, 0, 0));
+  w->edToDate->setDate(kDay);
+  w->edToTime->setTime(QTime(23, 59, 59));
+  EXPECT_TRUE(w->commonOnly());
+  // No common list yet: nothing, and nothing to print.
+  w->BtnQueryClick();
+  EXPECT_EQ(w->Result->rowCount(), 0);
+  EXPECT_FALSE(w->BtnPrint->isEnabled());
+  db().exec("insert into XT_CYCLXM (BH0000, CYBZ00, SFXMID) values (1, '0', 23), (2, '0', 25)");
+  db().commit();
+  struct Case { const char* list; std::set<int> items; bool quantities; };
+  const Case cases[] = {{"RadioButton1", {23, 25}, false}, {"RadioButton2", {23, 24, 25}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    Control<QRadioButton>(*w, c.list)->setChecked(true);
+    Control<QRadioButton>(*w, c.quantities ? "ckSLTJ" : "ckSRTJ")->setChecked(true);
+    auto* departments = Control<QComboBox>(*w, "edZXKSMC");
+    departments->setEditText(QString());
+    w->BtnQueryClick();
+    EXPECT_EQ(departments->currentText(), QStringLiteral("所有科室"));
+    // The test's own cells of the listed materials by executing department.
+    std::map<int, std::map<int, Money>> cells;
+    std::map<int, Money> byDepartment;
+    for (const Line& l : materials)
+      if (c.items.count(l.item)) {
+        const Money m = c.quantities ? Money::fromCents(100 * l.qty) : Money::fromCents(l.cents * l.qty);
+        cells[l.item][l.zx] += m;
+      }
+    ASSERT_EQ(w->Result->rowCount(), int(cells.size())) << messages.texts().join('|').toStdString();
+    QStringList names, want;
+    for (int r = 0; r < w->Result->rowCount(); ++r) names << cell(*w, r, "XMMC00");
+    for (const auto& [item, row] : cells)
+      want << db().scalar("select XMMC00 from BM_YYSFXM where SFXMID = :i", {{":i", item}}).toString().trimmed();
+    std::sort(names.begin(), names.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(names, want);
+    // Each captioned department column sums the listed materials under itself.
+    for (int col = 0; col < w->Result->columnCount(); ++col) {
+      const GridColumnSpec spec = w->Result->column(col);
+      if (!spec.field.startsWith(QStringLiteral("SFXM"), Qt::CaseInsensitive) || !spec.visible) continue;
+      EXPECT_EQ(spec.caption, w->GetDeptCaption(spec.field));
+      Money expectedSum;
+      for (const auto& [item, row] : cells)
+        for (const auto& [d, m] : row)
+          if (name(d) == spec.caption) expectedSum += m;
+      EXPECT_EQ(Money::parse(QString(footer(*w, spec.field)).remove(',')).value_or(Money()), expectedSum) << spec.caption.toStdString();
+    }
+    EXPECT_EQ(footer(*w, QStringLiteral("XMMC00")), QStringLiteral("合计:"));
+    EXPECT_TRUE(w->BtnPrint->isEnabled());
+  }
+  EXPECT_EQ(w->ListTitle(), Session().HospitalShortName.trimmed() + QStringLiteral("住院科室项目报表"));
+  EXPECT_EQ(w->PeriodLineText(), QStringLiteral("时间:2022-05-10 00:00:00 至 2022-05-10 23:59:59(按执行科室统计数量)"));
 }
 
 HIS_INSTANTIATE_DB_TEST(ItemsByDepartmentTest);
