@@ -264,29 +264,57 @@ void InsertCountedItemRows(Database& db, const QStringList& fields, const std::v
 
 void WriteItemCrossTab(Database& db, const ItemCrossTab& t) {
   const QString code = t.columnCode.isEmpty() ? ItemCode(t.level) : t.columnCode;
-  // Invoice items that are their own columns need no pass over the lines to
-  // be found: every invoice item's code is a candidate.
-  QSqlQuery q = t.codesAreColumns
-                    ? db.select(QStringLiteral("select distinct trim(BH0000) from BM_FPXM00 where BH0000 is not null order by 1"))
-                    : db.select(QStringLiteral("select distinct ") + code + t.from + QStringLiteral(" and ") + code +
-                                    QStringLiteral(" is not null order by 1"),
-                                t.binds);
-  // Each code bound as the query gave it: a number stays a number, which
-  // SQLite compares with a number only.
-  QStringList codes;
-  QVariantList codeValues;
-  while (q.next()) {
-    codes << q.value(0).toString().trimmed();
-    codeValues << (q.value(0).typeId() == QMetaType::QString ? QVariant(codes.back()) : q.value(0));
+  // One pass over the lines: each key's amounts by code into a stage of the
+  // scratch table (a batch of its own, the code as text in BZSM01), which
+  // the columns are then found in and pivoted from.
+  const qint64 stage = db.nextVal(QStringLiteral("SQ_BM_YYSFTJ_ID0000"));
+  {
+    QStringList fields{QStringLiteral("ID0000"), QStringLiteral("BMBH00"), QStringLiteral("BZSM01"), QStringLiteral("XMHJ00")};
+    QStringList values{QStringLiteral(":stage"), t.key, QStringLiteral("cast(%1 as varchar(100))").arg(code),
+                       QStringLiteral("sum(%1)").arg(t.amount)};
+    for (const auto& [field, expression] : t.sums) {
+      fields << field;
+      values << QStringLiteral("sum(%1)").arg(expression);
+    }
+    Binds binds = t.binds;
+    binds.emplace_back(QStringLiteral(":stage"), stage);
+    db.exec(QStringLiteral("insert into BM_YYSFTJ (%1) select %2").arg(fields.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))) +
+                t.from + QStringLiteral(" group by ") + t.key + QStringLiteral(", ") + code,
+            binds);
   }
+  const Binds staged{{QStringLiteral(":stage"), stage}};
+  // Invoice items that are their own columns are every invoice item's code;
+  // the others are the codes the lines touched, in code order (a number's).
+  QStringList codes;
+  QSqlQuery q = t.codesAreColumns
+                    ? db.select(QStringLiteral("select distinct trim(BH0000) from BM_FPXM00 where BH0000 is not null"))
+                    : db.select(QStringLiteral("select distinct BZSM01 from BM_YYSFTJ where ID0000 = :stage and BZSM01 is not null"),
+                                staged);
+  while (q.next()) codes << q.value(0).toString().trimmed();
   q.finish();
-  const int room = int(t.columns.size());
-  const bool overflow = int(codes.size()) > room;
-  const int used = t.codesAreColumns ? 0 : std::min<int>(room, int(codes.size()));
+  bool numbers = !t.columnCode.isEmpty();
+  for (const QString& c : codes) {
+    bool number = false;
+    c.toLongLong(&number);
+    numbers = numbers && number;
+  }
+  std::sort(codes.begin(), codes.end(), [numbers](const QString& a, const QString& b) {
+    return numbers ? a.toLongLong() < b.toLongLong() : a < b;
+  });
   QStringList fields{QStringLiteral("ID0000"), QStringLiteral("BMBH00")};
-  QStringList values{QStringLiteral(":id"), t.key};
-  Binds all = t.binds;
-  all.emplace_back(QStringLiteral(":id"), t.batch);
+  QStringList values{QStringLiteral(":id"), QStringLiteral("BMBH00")};
+  Binds all{{QStringLiteral(":id"), t.batch}, {QStringLiteral(":stage"), stage}};
+  // A column sums the stage's amounts of its codes.
+  const auto column = [&](int number, const QStringList& its) {
+    QStringList binds;
+    for (int i = 0; i < its.size(); ++i) {
+      binds << QStringLiteral(":col%1_%2").arg(number).arg(i);
+      all.emplace_back(binds.back(), its.at(i));
+    }
+    fields << QStringLiteral("SFXM") + ColumnDigits(number);
+    values << QStringLiteral("sum(case when BZSM01 in (%1) then XMHJ00 else 0 end)").arg(binds.join(QStringLiteral(", ")));
+  };
+  std::vector<QVariantList> map;
   if (t.codesAreColumns) {
     // "1" and "01" are one column.
     std::map<int, QStringList> byColumn;
@@ -295,38 +323,31 @@ void WriteItemCrossTab(Database& db, const ItemCrossTab& t) {
       const int n = c.toInt(&number);
       if (number && std::find(t.columns.begin(), t.columns.end(), n) != t.columns.end()) byColumn[n] << c;
     }
-    for (const auto& [number, its] : byColumn) {
-      QStringList binds;
-      for (int i = 0; i < its.size(); ++i) {
-        binds << QStringLiteral(":col%1_%2").arg(number).arg(i);
-        all.emplace_back(binds.back(), its.at(i));
-      }
-      fields << QStringLiteral("SFXM") + ColumnDigits(number);
-      values << QStringLiteral("sum(case when %1 in (%2) then %3 else 0 end)").arg(code, binds.join(QStringLiteral(", ")), t.amount);
+    for (const auto& [number, its] : byColumn) column(number, its);
+  } else {
+    const int room = int(t.columns.size());
+    const bool overflow = int(codes.size()) > room;
+    const int used = std::min<int>(room, int(codes.size()));
+    for (int i = 0; i < used; ++i) {
+      const int number = t.columns[size_t(i)];
+      // The last column takes every code from its own on.
+      const bool rest = overflow && i == used - 1 && i > 0;
+      const QString mapped = rest ? QStringLiteral("*") : codes.at(i);
+      map.push_back({t.mapBatch, ColumnDigits(number), t.columnCode.isEmpty() ? QString::number(number) : mapped, mapped});
+      column(number, rest ? codes.mid(i) : QStringList{codes.at(i)});
     }
-  }
-  std::vector<QVariantList> map;
-  for (int i = 0; i < used; ++i) {
-    const int number = t.columns[size_t(i)];
-    const bool rest = overflow && i == used - 1 && i > 0;
-    const QString mapped = rest ? QStringLiteral("*") : codes.at(i);
-    map.push_back({t.mapBatch, ColumnDigits(number), t.columnCode.isEmpty() ? QString::number(number) : mapped, mapped});
-    const QString bind = QStringLiteral(":col%1").arg(number);
-    fields << QStringLiteral("SFXM") + ColumnDigits(number);
-    // The last column takes every code after the one before it.
-    values << QStringLiteral("sum(case when %1 %2 %3 then %4 else 0 end)").arg(code, rest ? QStringLiteral(">") : QStringLiteral("="), bind, t.amount);
-    all.emplace_back(bind, rest ? codeValues.at(i - 1) : codeValues.at(i));
   }
   InsertColumnMapRows(db, map);
   fields << QStringLiteral("XMHJ00");
-  values << QStringLiteral("sum(%1)").arg(t.amount);
+  values << QStringLiteral("sum(XMHJ00)");
   for (const auto& [field, expression] : t.sums) {
     fields << field;
-    values << QStringLiteral("sum(%1)").arg(expression);
+    values << QStringLiteral("sum(%1)").arg(field);
   }
-  db.exec(QStringLiteral("insert into BM_YYSFTJ (%1) select %2").arg(fields.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))) +
-              t.from + QStringLiteral(" group by ") + t.key,
+  db.exec(QStringLiteral("insert into BM_YYSFTJ (%1) select %2 from BM_YYSFTJ where ID0000 = :stage group by BMBH00")
+              .arg(fields.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))),
           all);
+  db.exec(QStringLiteral("delete from BM_YYSFTJ where ID0000 = :stage"), staged);
   QStringList sums{QStringLiteral(":id"), QStringLiteral("999999999")};
   for (int i = 2; i < fields.size(); ++i) sums << QStringLiteral("sum(%1)").arg(fields.at(i));
   db.exec(QStringLiteral("insert into BM_YYSFTJ (%1) select %2 from BM_YYSFTJ where ID0000 = :id")

@@ -110,6 +110,8 @@ void InsertColumnMapRows(Database& db, const std::vector<QVariantList>& rows);
 // column's number, GHKSMC the item's code) gives column nn, XMHJ00 the
 // row's whole amount. The items the lines touch take `columns` in code
 // order; past them they share the last one, whose map code is "*" (其它项目).
+// The key is a number. The lines are read once, into a stage of the
+// scratch table of a batch of its own, deleted after.
 struct ItemCrossTab {
   qint64 batch = 0, mapBatch = 0;
   QString from;  // the lines: ChargedIncome's from, ItemJoin(level), other joins and the where
