@@ -334,16 +334,20 @@ void CheckInsurer(Database& db, const std::vector<DayStay>& stays, const QString
 }  // namespace
 
 std::map<qint64, AccountGap> AccountGaps(Database& db) {
+  // One statement for every account: a scale-1 demo holds tens of thousands.
   std::map<qint64, AccountGap> out;
-  QSqlQuery q = db.select("select BRID00 from ZY_BRZHXX where JFLBID = 2 order by BRID00");
-  std::vector<qint64> patients;
-  while (q.next()) patients.push_back(q.value(0).toLongLong());
+  QSqlQuery q = db.select(
+      "select Z.BRID00, Z.ZYE000, coalesce(Z.YKZYE0, Z.ZYE000),"
+      " (select coalesce(sum(P.JFJE00), 0) from ZY_BRJFB0 P where P.BRID00 = Z.BRID00 and P.JFLBID = 2"
+      " and P.JZDH00 = 0 and P.JFBZ00 <> '2'),"
+      " (select coalesce(sum(F.ZFJE00), 0) from ZY_BRFY00 F where F.BRID00 = Z.BRID00 and F.JZDH00 = 0)"
+      " from ZY_BRZHXX Z where Z.JFLBID = 2");
+  while (q.next()) {
+    const Money balance = Money::fromVariant(q.value(1)), usable = Money::fromVariant(q.value(2));
+    const AccountGap gap{balance - Money::fromVariant(q.value(3)), usable - (balance - Money::fromVariant(q.value(4)))};
+    if (!gap.open.isZero() || !gap.preDeducted.isZero()) out[q.value(0).toLongLong()] = gap;
+  }
   q.finish();
-  for (qint64 patient : patients)
-    if (const std::optional<AccountFigures> f = FiguresOf(db, patient)) {
-      const AccountGap gap{f->balance - f->open, f->usable - (f->balance - f->unsettled)};
-      if (!gap.open.isZero() || !gap.preDeducted.isZero()) out[patient] = gap;
-    }
   db.commit();
   return out;
 }
