@@ -344,14 +344,19 @@ void WriteItemCrossTab(Database& db, const ItemCrossTab& t) {
     fields << field;
     values << QStringLiteral("sum(%1)").arg(field);
   }
+  QStringList sums{QStringLiteral(":id"), QStringLiteral("999999999")};
+  for (int i = 2; i < fields.size(); ++i) sums << QStringLiteral("sum(%1)").arg(fields.at(i));
+  const QStringList summed = fields;
+  for (const auto& [field, expression] : t.keyed) {
+    fields << field;
+    values << expression;
+  }
   db.exec(QStringLiteral("insert into BM_YYSFTJ (%1) select %2 from BM_YYSFTJ where ID0000 = :stage group by BMBH00")
               .arg(fields.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))),
           all);
   db.exec(QStringLiteral("delete from BM_YYSFTJ where ID0000 = :stage"), staged);
-  QStringList sums{QStringLiteral(":id"), QStringLiteral("999999999")};
-  for (int i = 2; i < fields.size(); ++i) sums << QStringLiteral("sum(%1)").arg(fields.at(i));
   db.exec(QStringLiteral("insert into BM_YYSFTJ (%1) select %2 from BM_YYSFTJ where ID0000 = :id")
-              .arg(fields.join(QStringLiteral(", ")), sums.join(QStringLiteral(", "))),
+              .arg(summed.join(QStringLiteral(", ")), sums.join(QStringLiteral(", "))),
           {{QStringLiteral(":id"), t.batch}});
 }
 

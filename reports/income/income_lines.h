@@ -127,6 +127,10 @@ struct ItemCrossTab {
   // What a line's column goes by in place of its item's code (a department,
   // say); the map then names that code in GHKSBH as well as in GHKSMC.
   QString columnCode;
+  // Further fields of a row by its key, not summed (the total row leaves
+  // them empty): each field and its expression over the row's key BMBH00
+  // (a catalogue price, say).
+  std::vector<std::pair<QString, QString>> keyed;
   // Further sums of the row beside XMHJ00, by field ("YPHJ00" and its
   // expression over the lines); the total row sums them too.
   std::vector<std::pair<QString, QString>> sums;

@@ -108,6 +108,10 @@ class ItemsByDepartmentTest : public StayStatisticsTest {
       const int item = byCode[size_t(r)].second;
       SCOPED_TRACE(item);
       EXPECT_EQ(cell(w, r + 1, "BH0000"), byCode[size_t(r)].first);
+      // The catalogue's price beside the item.
+      EXPECT_EQ(cell(w, r + 1, "SFJE00"),
+                FormatGridNumber(db().scalar("select SFJE00 from BM_YYSFXM where SFXMID = :i", {{":i", item}}).toDouble(),
+                                 QStringLiteral("#,###.00")));
       Money whole;
       for (const auto& [d, m] : byDepartment) {
         const auto at = cells.at(item).find(d);

@@ -45,11 +45,9 @@ void itemsByDepartment(ProcCall& c, bool quantities) {
   t.amount = quantities ? QStringLiteral("A.XMSL00") : QStringLiteral("A.HJJE00");
   t.columns = income::ColumnRange(1, kDepartments);
   t.from = lines.from + QStringLiteral(" join BM_YYSFXM B on B.SFXMID = A.XMBH00") + where;
+  t.keyed = {{QStringLiteral("YPHJ00"), QStringLiteral("(select P.SFJE00 from BM_YYSFXM P where P.SFXMID = BM_YYSFTJ.BMBH00)")}};
   income::WriteItemCrossTab(db, t);
   const Binds only{{QStringLiteral(":batch"), batch}};
-  db.exec(QStringLiteral("update BM_YYSFTJ set YPHJ00 = (select B.SFJE00 from BM_YYSFXM B where B.SFXMID = BM_YYSFTJ.BMBH00)"
-                         " where ID0000 = :batch and BMBH00 <> 999999999"),
-          only);
   db.exec(QStringLiteral("update BM_YYSFTJ set BMMC00 = '总 计', XMHJ00 = coalesce(XMHJ00, 0) where ID0000 = :batch"
                          " and BMBH00 = 999999999"),
           only);
