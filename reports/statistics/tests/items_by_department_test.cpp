@@ -251,6 +251,37 @@ TEST_P(ItemsByDepartmentTest, MaterialItemsCommonOrAllWithTheDepartmentsSummed) 
   EXPECT_EQ(w->PeriodLineText(), QStringLiteral("时间:2022-05-10 00:00:00 至 2022-05-10 23:59:59(按执行科室统计数量)"));
 }
 
+TEST_P(ItemsByDepartmentTest, TwoDesksEachSeeOnlyTheirBatch) {
+  std::unique_ptr<Database> second = openSecondConnection(QStringLiteral("second_items_desk"));
+  auto a = window();
+  auto b = std::make_unique<Items>(*second);
+  b->setAttribute(Qt::WA_DeleteOnClose, false);
+  b->show();
+  b->edFromDate->setDate(kDay);
+  b->edFromTime->setTime(QTime(0, 0, 0));
+  b->edToDate->setDate(kDay);
+  b->edToTime->setTime(QTime(23, 59, 59));
+  Control<QRadioButton>(*b, "ckSLTJ")->setChecked(true);
+  Control<QRadioButton>(*b, "rbKDKS")->setChecked(true);
+  a->BtnQueryClick();
+  b->BtnQueryClick();
+  expectTable(*a, expected(false, false));
+  expectTable(*b, expected(true, true));
+  const qint64 batchA = a->batch(), batchB = b->batch();
+  ASSERT_NE(batchA, batchB);
+  const auto rowsOf = [&](const char* table, qint64 batch) {
+    return db().scalar(QStringLiteral("select count(*) from %1 where ID0000 = :b").arg(QLatin1String(table)), {{":b", batch}}).toInt();
+  };
+  a->close();
+  EXPECT_EQ(rowsOf("BM_YYSFTJ", batchA), 0);
+  EXPECT_EQ(rowsOf("BM_GHKSTJ_KSDY00", batchA), 0);
+  EXPECT_EQ(rowsOf("BM_YYSFTJ", batchB), int(expected(true, true).size()) + 1);
+  db().rollback();
+  b->close();
+  EXPECT_EQ(rowsOf("BM_YYSFTJ", batchB), 0);
+  db().rollback();
+}
+
 HIS_INSTANTIATE_DB_TEST(ItemsByDepartmentTest);
 
 }  // namespace
