@@ -1,8 +1,7 @@
 #pragma once
-// 住院科室项目报表 (TfrmZYSF_ZYKSXM_BB): the charges of a period crossed by
-// chargeable item and ordering or executing department, the quantities
-// (SP_ZY_ZYKSXM_RBB000) or the income (SP_ZY_ZYKSSR_SRRBB0), the total row
-// first and each department's column named from the run's column map.
+// The cross tables of the charges of a period by chargeable item and
+// ordering or executing department: 住院科室项目报表 over every item and
+// 医院材料项目查询 over the material items.
 #include <QBoxLayout>
 #include <QString>
 
@@ -25,6 +24,8 @@ QString DepartmentColumnCaption(Database& db, qint64 batch, const QString& field
 // The kind and side radios of both windows.
 void AddDepartmentCrossRadios(QWidget* parent, QBoxLayout* row);
 
+// 住院科室项目报表 (TfrmZYSF_ZYKSXM_BB): every item, the total row first,
+// narrowed by branch and invoice item.
 class TfrmZYSF_ZYKSXM_BB : public TfrmStatisticsWindow {
   Q_OBJECT
  public:
@@ -37,8 +38,6 @@ class TfrmZYSF_ZYKSXM_BB : public TfrmStatisticsWindow {
   // The select over a batch (":lvID0000"): the total row first, then the
   // items by code, last first.
   static QString Select();
-
- private:
 };
 
 // 医院材料项目查询 (Tfrm_clcxtj): the same cross table of the material items,
