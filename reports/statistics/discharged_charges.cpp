@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QSignalBlocker>
 #include <QSqlQuery>
 
 #include "core/session/session_state.h"
@@ -83,20 +82,10 @@ void addControls(TfrmReportWindow& w, QBoxLayout* layout) {
 }
 
 void fillControls(TfrmReportWindow& w) {
-  auto* category = Control<TExpandComboBox>(w, "EX_BRLB");
   auto* wards = Control<QComboBox>(w, "edBQMC00");
   auto* departments = Control<QComboBox>(w, "CB_KSMC");
-  const QSignalBlocker quiet(category);
-  category->clear();
-  QStringList values{QStringLiteral("-1")};
-  category->addItem(QStringLiteral("所有病人"));
-  QSqlQuery q = w.db().select(QStringLiteral("select YBMC00, YBLB00 from IC_YBBRLB"));
-  while (q.next()) {
-    category->addItem(q.value(0).toString().trimmed());
-    values << q.value(1).toString().trimmed();
-  }
-  category->setValues(values);
-  category->setCurrentIndex(0);
+  FillListWithAll(w.db(), Control<TExpandComboBox>(w, "EX_BRLB"), QStringLiteral("所有病人"), QStringLiteral("-1"),
+                  QStringLiteral("select YBMC00, YBLB00 from IC_YBBRLB"));
   const auto fill = [&](QComboBox* box, const QString& sql) {
     box->clear();
     box->addItem(QString());

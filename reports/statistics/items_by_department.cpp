@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QTimeEdit>
 
@@ -46,16 +45,6 @@ QComboBox* departmentList(QWidget* parent, QBoxLayout* row) {
   departments->setMaxVisibleItems(15);
   row->addWidget(departments);
   return departments;
-}
-
-void fillDepartments(Database& db, QComboBox* box, const QString& sql) {
-  const QSignalBlocker quiet(box);
-  box->clear();
-  box->addItem(QStringLiteral("所有科室"));
-  QSqlQuery q = db.select(sql);
-  while (q.next()) box->addItem(q.value(QStringLiteral("BMMC00")).toString().trimmed());
-  q.finish();
-  box->setCurrentIndex(0);
 }
 
 // "按开单科室统计数量": the side and the kind the run counts.
@@ -189,22 +178,11 @@ StatisticsSpec itemsSpec() {
     layout->addLayout(second);
   };
   s.report.fillControls = [](TfrmReportWindow& w) {
-    fillDepartments(w.db(), Control<QComboBox>(w, "edZXKSMC"),
+    FillListWithAll(w.db(), Control<QComboBox>(w, "edZXKSMC"), QStringLiteral("所有科室"), QString(),
                     QStringLiteral("select BMMC00 from BM_BMBM00 where FLAG00 = '1'"
                                    " and BMXZ00 in ('0', '1', '4', '5', '9', '3', '2') order by BH0000"));
-    auto* items = Control<TExpandComboBox>(w, "edfpxm00");
-    const QSignalBlocker quiet(items);
-    items->clear();
-    items->addItem(QStringLiteral("全 部"));
-    QStringList values{QStringLiteral("0")};
-    QSqlQuery q = w.db().select(QStringLiteral("select XMMC00, FPXMID from BM_FPXM00 order by FPXMID"));
-    while (q.next()) {
-      items->addItem(q.value(0).toString().trimmed());
-      values << q.value(1).toString().trimmed();
-    }
-    q.finish();
-    items->setValues(values);
-    items->setCurrentIndex(0);
+    FillListWithAll(w.db(), Control<TExpandComboBox>(w, "edfpxm00"), QStringLiteral("全 部"), QStringLiteral("0"),
+                    QStringLiteral("select XMMC00, FPXMID from BM_FPXM00 order by FPXMID"));
   };
   auto inputs = s.report.inputs;
   s.report.inputs = [inputs](const TfrmReportWindow& w) {
@@ -298,7 +276,8 @@ StatisticsSpec materialsSpec() {
     layout->addLayout(second);
   };
   s.report.fillControls = [](TfrmReportWindow& w) {
-    fillDepartments(w.db(), Control<QComboBox>(w, "edZXKSMC"), QStringLiteral("select BMMC00 from VW_ZY_KSSRMC order by BH0000"));
+    FillListWithAll(w.db(), Control<QComboBox>(w, "edZXKSMC"), QStringLiteral("所有科室"), QString(),
+                    QStringLiteral("select BMMC00 from VW_ZY_KSSRMC order by BH0000"));
   };
   // No branch is chosen here: every branch.
   auto inputs = s.report.inputs;

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTimeEdit>
@@ -100,26 +99,11 @@ void addControls(TfrmReportWindow& w, QBoxLayout* layout) {
   layout->addLayout(third);
 }
 
-// A list of "all" and the rows of a select (shown, value), the first chosen.
-void fillValues(Database& db, TExpandComboBox* box, const QString& all, const QString& sql, const Binds& binds = {}) {
-  const QSignalBlocker quiet(box);
-  box->clear();
-  box->addItem(all);
-  QStringList values{QStringLiteral("-1")};
-  QSqlQuery q = db.select(sql, binds);
-  while (q.next()) {
-    box->addItem(q.value(0).toString().trimmed());
-    values << q.value(1).toString().trimmed();
-  }
-  q.finish();
-  box->setValues(values);
-  box->setCurrentIndex(0);
-}
-
 void fillControls(TfrmReportWindow& w) {
   Database& db = w.db();
-  fillValues(db, Control<TExpandComboBox>(w, "EX_BRLB"), QStringLiteral("所有病人"), QStringLiteral("select YBMC00, YBLB00 from IC_YBBRLB"));
-  fillValues(db, Control<TExpandComboBox>(w, "EX_FB"), QStringLiteral("所有费别"), QStringLiteral("select FBMC00, FBBH00 from BM_BRFBB0"));
+  const QString all = QStringLiteral("-1");
+  FillListWithAll(db, Control<TExpandComboBox>(w, "EX_BRLB"), QStringLiteral("所有病人"), all, QStringLiteral("select YBMC00, YBLB00 from IC_YBBRLB"));
+  FillListWithAll(db, Control<TExpandComboBox>(w, "EX_FB"), QStringLiteral("所有费别"), all, QStringLiteral("select FBMC00, FBBH00 from BM_BRFBB0"));
   Control<TExpandComboBox>(w, "EX_TJFS00")->setCurrentIndex(0);
   FillWardList(db, Control<QComboBox>(w, "edBQMC00"), QStringLiteral("所有病区"));
   static_cast<Self&>(w).edBQMC00Change();
@@ -283,8 +267,8 @@ void TfrmZYSF_BB_JSBRFY::edBQMC00Change() {
     binds.emplace_back(QStringLiteral(":ward"), ward);
   }
   try {
-    fillValues(db(), Control<TExpandComboBox>(*this, "edKSMC00"), QStringLiteral("所有科室"), sql + QStringLiteral(" order by BH0000"),
-               binds);
+    FillListWithAll(db(), Control<TExpandComboBox>(*this, "edKSMC00"), QStringLiteral("所有科室"), QStringLiteral("-1"),
+                    sql + QStringLiteral(" order by BH0000"), binds);
     db().rollback();
   } catch (const DbError& e) {
     db().rollback();

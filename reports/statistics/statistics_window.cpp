@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QSignalBlocker>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTimeEdit>
 
 #include "charges/list_grid.h"
@@ -38,7 +39,8 @@ StatisticsSpec StatisticsOf(const QString& caption) {
   return s;
 }
 
-void FillWardList(Database& db, QComboBox* box, const QString& allItem, const QString& allValue) {
+void FillListWithAll(Database& db, QComboBox* box, const QString& allItem, const QString& allValue, const QString& sql,
+                     const Binds& binds) {
   const QSignalBlocker quiet(box);
   box->clear();
   QStringList values;
@@ -46,15 +48,21 @@ void FillWardList(Database& db, QComboBox* box, const QString& allItem, const QS
     box->addItem(allItem);
     values << allValue;
   }
-  QSqlQuery q = db.select(QStringLiteral("select BMMC00, BMBH00 from VW_ZY_BQMC00 where BMXZ00 = '9' and coalesce(CZBZ00, '0') <> '2'"
-                                         " order by BH0000"));
+  QSqlQuery q = db.select(sql, binds);
+  const bool valued = q.record().count() > 1;
   while (q.next()) {
     box->addItem(q.value(0).toString().trimmed());
-    values << q.value(1).toString().trimmed();
+    values << (valued ? q.value(1) : q.value(0)).toString().trimmed();
   }
   q.finish();
   if (auto* expand = qobject_cast<TExpandComboBox*>(box)) expand->setValues(values);
   box->setCurrentIndex(allItem.isEmpty() ? -1 : 0);
+}
+
+void FillWardList(Database& db, QComboBox* box, const QString& allItem, const QString& allValue) {
+  FillListWithAll(db, box, allItem, allValue,
+                  QStringLiteral("select BMMC00, BMBH00 from VW_ZY_BQMC00 where BMXZ00 = '9' and coalesce(CZBZ00, '0') <> '2'"
+                                 " order by BH0000"));
 }
 
 TInputEditBDE* NewLookup(QWidget* parent, Database& db, const QString& view, const char* name,

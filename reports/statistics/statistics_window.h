@@ -123,6 +123,13 @@ inline const QColor kRowBlue{0, 0, 255};
 // select, the column chooser and the special print.
 StatisticsSpec StatisticsOf(const QString& caption);
 
+// A list filled from a select of (shown text, value) rows, the texts
+// trimmed, `allItem` first with `allValue` unless empty (nothing chosen
+// then), else the first entry chosen; a TExpandComboBox keeps the values. A
+// select of one column fills the texts alone. No signal while it fills.
+void FillListWithAll(Database& db, QComboBox* box, const QString& allItem, const QString& allValue, const QString& sql,
+                     const Binds& binds = {});
+
 // The ward list: the wards not stopped ("select * from VW_ZY_BQMC00 where
 // BMXZ00 = '9' AND CZBZ00 <> '2' order by bh0000"), each trimmed name an
 // item, its number the value of a TExpandComboBox; `allItem` first (with
